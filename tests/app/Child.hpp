@@ -1,0 +1,64 @@
+// Running programs and functions in child processes, for tests of the process's behaviour.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace Main::Child {
+
+/// A pipe whose ends are closed on exec; both ends are closed when it goes.
+struct Pipe {
+  Pipe();
+  ~Pipe();
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  void closeRead();
+  void closeWrite();
+  int read = -1;
+  int write = -1;
+};
+
+/// A pseudo-terminal in raw mode, so that every byte written to it arrives unchanged.
+struct Terminal {
+  Terminal();
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+  void closeSecondary();
+  int primary = -1;
+  int secondary = -1;
+};
+
+/// What a child's standard output or error is: a descriptor to put there, or closed (-1).
+struct Streams {
+  int out = -1;
+  int err = -1;
+};
+
+/// Starts path with argv (argv[0] included) and the given standard streams; standard input
+/// is /dev/null. Returns the child's process id.
+pid_t spawn(const std::string& path, const std::vector<std::string>& argv, Streams streams);
+
+/// Forks a child that puts streams in place, runs body and exits with its result.
+pid_t forkRunning(int (*body)(), Streams streams);
+
+/// Reads fd until end of file (or, on a terminal, until its other side is gone).
+std::string readAll(int fd);
+
+/// Waits for pid and returns its wait status.
+int waitFor(pid_t pid);
+
+/// How a child ended and what it wrote.
+struct Finished {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+/// Closes this side's write ends of the child's output pipes, reads both to the end and waits
+/// for the child.
+Finished finish(pid_t pid, Pipe& out, Pipe& err);
+
+}  // namespace Main::Child
