@@ -2,7 +2,8 @@
 #include "app/Exp.hpp"
 
 #include <utility>
-#include <vector>
+
+#include "app/NodePool.hpp"
 
 #include "app/Walk.hpp"
 #include "app/WorkStack.hpp"
@@ -23,34 +24,53 @@ Int combine(Tag op, Int left, Int right) noexcept {
 
 }  // namespace
 
+namespace {
+
+// Whether operand is an operator node that nothing else holds: releasing it would release its
+// operands in turn, recursively.
+template <class Link>
+bool solelyHeldOperator(const Link& node) noexcept {
+  return node && node->tag != Tag::ANum && node.use_count() == 1;
+}
+
+}  // namespace
+
 Exp::Node::~Node() {
-  // Releasing a uniquely held operator operand here would recurse once per level. Instead its
-  // operands are moved to a local list first, so every nested release finds nothing to recurse
-  // into; the first node of a deep tree to go empties the whole chain in this one loop.
-  std::vector<std::shared_ptr<const Node>> doomed;
-  auto adopt = [&doomed](Exp& operand) {
-    if (operand.node_ && operand.node_->tag != Tag::ANum && operand.node_.use_count() == 1) {
-      doomed.push_back(std::move(operand.node_));
+  releaseOperand(left);
+  releaseOperand(right);
+}
+
+void Exp::releaseOperand(Exp& operand) noexcept {
+  // Releases a solely held subtree in a loop, in constant space: while the node at hand has a
+  // solely held left operand, rotate that operand up into its place; otherwise release the node,
+  // which now holds nothing that would recurse, and go on with its right operand. Only nodes
+  // that no one else can see are changed, and they were created non-const.
+  if (!solelyHeldOperator(operand.node_)) return;
+  std::shared_ptr<const Node> at = std::move(operand.node_);
+  while (at) {
+    Node& node = const_cast<Node&>(*at);
+    if (solelyHeldOperator(node.left.node_)) {
+      std::shared_ptr<const Node> up = std::move(node.left.node_);
+      Node& upper = const_cast<Node&>(*up);
+      node.left.node_ = std::move(upper.right.node_);
+      upper.right.node_ = std::move(at);
+      at = std::move(up);
+    } else {
+      std::shared_ptr<const Node> next =
+          solelyHeldOperator(node.right.node_) ? std::move(node.right.node_) : nullptr;
+      at = std::move(next);  // releases node: its operands end here, without recursion
     }
-  };
-  adopt(left);
-  adopt(right);
-  while (!doomed.empty()) {
-    std::shared_ptr<const Node> node = std::move(doomed.back());
-    doomed.pop_back();
-    // Sole owner: no one else can see the node, which was created non-const.
-    Node& owned = const_cast<Node&>(*node);
-    adopt(owned.left);
-    adopt(owned.right);
   }
 }
 
 Exp ANum(Int value) {
-  return Exp(std::make_shared<Exp::Node>(Tag::ANum, value, Exp(), Exp()));
+  return Exp(
+      std::allocate_shared<Exp::Node>(NodeAllocator<Exp::Node>(), Tag::ANum, value, Exp(), Exp()));
 }
 
 Exp makeOperator(Tag op, Exp left, Exp right) {
-  return Exp(std::make_shared<Exp::Node>(op, 0, std::move(left), std::move(right)));
+  return Exp(std::allocate_shared<Exp::Node>(NodeAllocator<Exp::Node>(), op, 0, std::move(left),
+                                             std::move(right)));
 }
 
 Exp APlus(Exp left, Exp right) {

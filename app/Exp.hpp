@@ -47,6 +47,9 @@ class Exp {
   friend Exp ANum(Int);
   friend Exp makeOperator(Tag, Exp, Exp);
 
+  // Releases operand's nodes in a loop when this was their last holder.
+  static void releaseOperand(Exp& operand) noexcept;
+
   std::shared_ptr<const Node> node_;
 };
 

@@ -41,6 +41,10 @@ Exp ExpGen::operator()(Check::Seed s, Int size) const {
   return Check::oneof(std::span<const Alternative>(alternatives), s, size);
 }
 
+ExpGen genExp(Int n) noexcept {
+  return ExpGen{n};
+}
+
 Exp drawExp(Check::Seed s, Int size) {
   return genExp(size)(s, size);
 }

@@ -18,9 +18,7 @@ struct ExpGen {
 };
 
 /// The generator of expressions at nesting budget n.
-constexpr ExpGen genExp(Int n) noexcept {
-  return ExpGen{n};
-}
+ExpGen genExp(Int n) noexcept;
 
 /// The generator that the check runs: genExp(size) with the same seed, unsplit, and size.
 Exp drawExp(Check::Seed s, Int size);

@@ -20,13 +20,11 @@ struct SInstr {
 };
 
 /// Pushes value.
-constexpr SInstr SPush(Int value) noexcept {
-  return {Code::SPush, value};
-}
+SInstr SPush(Int value) noexcept;
 /// Replace the top value x and the value y below it by x + y, x - y and x * y.
-inline constexpr SInstr SPlus{Code::SPlus, 0};
-inline constexpr SInstr SSub{Code::SSub, 0};
-inline constexpr SInstr SMult{Code::SMult, 0};
+extern const SInstr SPlus;
+extern const SInstr SSub;
+extern const SInstr SMult;
 
 /// Equal when the codes agree and, for SPush, the values too. `!=` is its negation.
 constexpr bool operator==(SInstr a, SInstr b) noexcept {

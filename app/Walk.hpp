@@ -13,23 +13,34 @@ enum class Order : bool { LeftFirst, RightFirst };
 /// named by order first. Linear in the node count; nests no calls, whatever the depth.
 template <class Visit>
 void forEachPostorder(const Exp& e, Order order, Visit&& visit) {
-  struct Step {
-    const Exp* exp;
-    bool operandsDone;
+  const bool leftFirst = order == Order::LeftFirst;
+  // The operators on the path to the node at hand, each marked once its second operand's
+  // walk has begun.
+  struct Pending {
+    const Exp* op;
+    bool inSecond;
   };
-  WorkStack<Step> todo;
-  todo.push({&e, false});
-  while (!todo.empty()) {
-    const Step step = todo.pop();
-    const Exp& x = *step.exp;
-    if (x.tag() == Tag::ANum || step.operandsDone) {
-      visit(x);
-      continue;
+  WorkStack<Pending> path;
+  const Exp* at = &e;
+  for (;;) {
+    while (at->tag() != Tag::ANum) {
+      path.push({at, false});
+      at = leftFirst ? &at->left() : &at->right();
     }
-    const bool leftFirst = order == Order::LeftFirst;
-    todo.push({&x, true});
-    todo.push({leftFirst ? &x.right() : &x.left(), false});
-    todo.push({leftFirst ? &x.left() : &x.right(), false});
+    // Visit the literal, then each operator above it whose second operand is done too.
+    const Exp* done = at;
+    for (;;) {
+      visit(*done);
+      if (path.empty()) return;
+      Pending& parent = path.top();
+      if (!parent.inSecond) {
+        parent.inSecond = true;
+        at = leftFirst ? &parent.op->right() : &parent.op->left();
+        break;
+      }
+      done = parent.op;
+      path.pop();
+    }
   }
 }
 

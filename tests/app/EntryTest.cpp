@@ -17,7 +17,6 @@
 namespace Main {
 namespace {
 
-
 template <void (*Body)()>
 int entryWith() {
   return runProcess("/opt/tools/checker", Body);

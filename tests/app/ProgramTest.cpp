@@ -19,7 +19,6 @@ namespace {
 const std::string program = EXPRCHECK_PATH;
 const std::string success = "+++ OK, passed 10000 tests.\n";
 
-
 // Runs exprcheck with standard output and standard error on pipes.
 Child::Finished runWithPipes(const std::vector<std::string>& argv) {
   Child::Pipe out;
