@@ -2,8 +2,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdint>
-
 #include <benchmark/benchmark.h>
 
 #include "app/Exp.hpp"

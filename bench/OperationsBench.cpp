@@ -61,8 +61,8 @@ void BM_Show(benchmark::State& state, Shape shape) {
   state.SetBytesProcessed(state.iterations() * length);
 }
 
-// N = node count of either tree. The two are built apart, so no comparison can stop early at a
-// shared node: every pair of nodes is visited.
+// N = node count of either tree. The two are built apart, so that no shared node can decide the
+// answer: every pair of nodes is visited.
 void BM_Equal(benchmark::State& state, Shape shape) {
   const Main::Exp a = treeFor(state, shape);
   const Main::Exp b = treeFor(state, shape);

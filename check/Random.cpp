@@ -33,8 +33,8 @@ namespace {
 std::uint64_t clockMix() noexcept {
   timeval now{};
   ::gettimeofday(&now, nullptr);
-  std::uint64_t v = static_cast<std::uint64_t>(now.tv_sec) * 1000000u +
-                    static_cast<std::uint64_t>(now.tv_usec);
+  std::uint64_t v =
+      static_cast<std::uint64_t>(now.tv_sec) * 1000000u + static_cast<std::uint64_t>(now.tv_usec);
   v ^= mix64(static_cast<std::uint64_t>(std::clock()));
   v ^= mix64(static_cast<std::uint64_t>(::getpid()) + goldenGamma);
   return v;

@@ -32,13 +32,13 @@ std::size_t spaceLength(std::string_view text, std::size_t i) noexcept {
     case '\v':
     case '\f':
     case '\r': return 1;
-    case 0xC2: return byte(1) == 0xA0 ? 2 : 0;                    // U+00A0
+    case 0xC2: return byte(1) == 0xA0 ? 2 : 0;                     // U+00A0
     case 0xE1: return byte(1) == 0x9A && byte(2) == 0x80 ? 3 : 0;  // U+1680
     case 0xE2:
       if (byte(1) == 0x80 && ((byte(2) >= 0x80 && byte(2) <= 0x8A) || byte(2) == 0xAF)) {
         return 3;  // U+2000 to U+200A, U+202F
       }
-      return byte(1) == 0x81 && byte(2) == 0x9F ? 3 : 0;         // U+205F
+      return byte(1) == 0x81 && byte(2) == 0x9F ? 3 : 0;           // U+205F
     case 0xE3: return byte(1) == 0x80 && byte(2) == 0x80 ? 3 : 0;  // U+3000
     default: return 0;
   }
@@ -155,7 +155,8 @@ std::string shortened(std::string_view text) {
 
 std::size_t characterCount(std::string_view text) noexcept {
   std::size_t count = 0;
-  for (char byte : text) if (!continuesCharacter(byte)) ++count;
+  for (char byte : text)
+    if (!continuesCharacter(byte)) ++count;
   return count;
 }
 

@@ -82,7 +82,8 @@ class Display {
 // Holds a stream in a buffering mode and gives it its former mode back, however the run ends.
 class BufferingScope {
  public:
-  BufferingScope(OutStream& stream, Buffering during) : stream_(stream), saved_(stream.buffering()) {
+  BufferingScope(OutStream& stream, Buffering during)
+      : stream_(stream), saved_(stream.buffering()) {
     try {
       stream_.setBuffering(during);
     } catch (...) {
@@ -95,8 +96,8 @@ class BufferingScope {
   ~BufferingScope() { restore(); }
 
  private:
-  // Every piece of the run was flushed, so nothing is left to fail here but a flush already
-  // failed, whose error has been raised; the mode is switched in any case.
+  // The run flushes every piece it writes, so nothing is left to flush here; and setBuffering
+  // switches the mode even when its flush raises.
   void restore() noexcept {
     try {
       stream_.setBuffering(saved_);
@@ -108,7 +109,7 @@ class BufferingScope {
   Buffering saved_;
 };
 
-// The verdict that decide() computes, or a failure carrying the error it raised.
+// The verdict that compute gives, or a failure carrying the error it raised.
 template <class F>
 Verdict decide(F&& compute) {
   Verdict verdict{};
@@ -176,8 +177,8 @@ Outcome shrinkAndReport(Display& display, const Settings& settings, const Counts
       })) {
     (void)guard([&] { display.line("*** Exception running callback: " + *error); });
   }
-  return Outcome{Result::Failure, counts.passed, counts.discarded, shrinks, allTries,
-                 std::move(reason), std::move(lines)};
+  return Outcome{Result::Failure, counts.passed,     counts.discarded, shrinks,
+                 allTries,        std::move(reason), std::move(lines)};
 }
 
 }  // namespace
@@ -189,10 +190,9 @@ std::int64_t caseSize(std::int64_t passed, std::int64_t recentDiscards, std::int
   const Wide m = maxSize;
   const Wide s = requiredSuccesses;
   const Wide boost = Wide{recentDiscards} / 10;
-  const Wide size = (n / m) * m + m <= s || n >= s || s % m == 0
-                        ? n % m + boost
-                        : (n % m) * m / (s % m) + boost;
-  return static_cast<std::int64_t>(std::min(m, size));
+  const Wide size =
+      (n / m) * m + m <= s || n >= s || s % m == 0 ? n % m + boost : (n % m) * m / (s % m) + boost;
+  return static_cast<std::int64_t>(std::clamp(size, Wide{0}, m));
 }
 
 Outcome run(const Settings& settings, const Property& property) {

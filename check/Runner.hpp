@@ -106,7 +106,8 @@ Candidates candidatesOf(const std::shared_ptr<const J>& judge, const T& value) {
   };
   // std::function needs a copyable target; a move-only sequence is held through a pointer.
   if constexpr (std::is_copy_constructible_v<Shrinks>) {
-    return Candidates([produce, shrinks = judge->shrink(value)]() mutable { return produce(shrinks); });
+    return Candidates(
+        [produce, shrinks = judge->shrink(value)]() mutable { return produce(shrinks); });
   } else {
     auto shrinks = std::make_shared<Shrinks>(judge->shrink(value));
     return Candidates([produce, shrinks] { return produce(*shrinks); });
@@ -123,7 +124,7 @@ TestCase testedCase(std::shared_ptr<const J> judge, T value) {
   return TestCase{
       [held] {
         return static_cast<bool>(held->judge->pred(held->value)) ? Verdict::pass()
-                                                                  : Verdict::fail("Falsified");
+                                                                 : Verdict::fail("Falsified");
       },
       [held] { return std::vector<std::string>(held->judge->print(held->value)); },
       [held] { return candidatesOf<T>(held->judge, held->value); },
@@ -172,8 +173,8 @@ struct Console {
 
 /// The size of the next case from the passed count, the recent discards (since the last pass),
 /// the maximum size and the required successes: cycles 0 .. maxSize - 1 (stretched over the
-/// last, shorter cycle), plus a tenth of the recent discards, at most maxSize. Never overflows;
-/// 0 when maxSize is 0 or less.
+/// last, shorter cycle), plus a tenth of the recent discards, at most maxSize. Never overflows,
+/// never negative; 0 when maxSize is 0 or less.
 std::int64_t caseSize(std::int64_t passed, std::int64_t recentDiscards, std::int64_t maxSize,
                       std::int64_t requiredSuccesses) noexcept;
 

@@ -15,12 +15,8 @@ IntShrinks::IntShrinks(std::int64_t x) noexcept : x_(x), h_(x / 2), stage_(Stage
 
 std::optional<std::int64_t> IntShrinks::next() noexcept {
   switch (stage_) {
-    case Stage::Negation:
-      stage_ = Stage::Zero;
-      return -x_;
-    case Stage::Zero:
-      stage_ = Stage::Halves;
-      return 0;
+    case Stage::Negation: stage_ = Stage::Zero; return -x_;
+    case Stage::Zero: stage_ = Stage::Halves; return 0;
     case Stage::Halves: {
       if (h_ == 0) break;
       // x and h share a sign and |h| <= |x| / 2, so x - h cannot overflow.
