@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "app/NodePool.hpp"
-
 #include "app/Walk.hpp"
+
 #include "app/WorkStack.hpp"
 
 namespace Main {
@@ -33,9 +33,23 @@ bool solelyHeldOperator(const Link& node) noexcept {
   return node && node->tag != Tag::ANum && node.use_count() == 1;
 }
 
+// How many node releases are nested on this thread's call stack right now.
+thread_local int releaseNesting = 0;
+
+// Below this many nested releases, operands are released by the ordinary recursion, which is
+// cheaper; deeper ones go to the loop of releaseOperand, which takes constant stack.
+constexpr int recursiveReleaseDepth = 128;
+
 }  // namespace
 
 Exp::Node::~Node() {
+  if (releaseNesting < recursiveReleaseDepth) {
+    ++releaseNesting;
+    left.node_.reset();
+    right.node_.reset();
+    --releaseNesting;
+    return;
+  }
   releaseOperand(left);
   releaseOperand(right);
 }
@@ -84,17 +98,9 @@ Exp AMult(Exp left, Exp right) {
 }
 
 Int eval(const Exp& e) {
-  WorkStack<Int> values;
-  forEachPostorder(e, Order::LeftFirst, [&values](const Exp& x) {
-    if (x.tag() == Tag::ANum) {
-      values.push(x.value());
-      return;
-    }
-    const Int right = values.pop();
-    const Int left = values.pop();
-    values.push(combine(x.tag(), left, right));
-  });
-  return values.pop();
+  return foldPostorder(
+      e, Order::LeftFirst, [](const Exp& literal) { return literal.value(); },
+      [](const Exp& op, Int left, Int right) { return combine(op.tag(), left, right); });
 }
 
 bool operator==(const Exp& a, const Exp& b) {

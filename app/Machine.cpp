@@ -1,6 +1,9 @@
 // Compiling expressions to stack code and running it.
 #include "app/Machine.hpp"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "app/Walk.hpp"
 
 namespace Main {
@@ -27,16 +30,17 @@ SInstr instructionFor(const Exp& x) noexcept {
   return SPlus;  // unreachable
 }
 
-// Room for the programs of the expressions the check draws (255 nodes at most); larger ones
-// grow as usual.
-constexpr std::size_t typicalProgramSize = 256;
+// Room for the program of a typical expression of the check (33 nodes on average, 255 at
+// most); larger ones grow as usual.
+constexpr std::size_t typicalProgramSize = 64;
 
-// Replaces the top value x and the value y below it (top at the back) by op(x, y).
-void replaceTopTwo(std::vector<Int>& work, Int (*op)(Int, Int)) {
-  if (work.size() < 2) throw StackMachineError();
-  const Int x = work.back();
-  work.pop_back();
-  work.back() = op(x, work.back());
+// Replaces the top value x and the value y below it by op(x, y), the top at work[top].
+template <Int (*op)(Int, Int)>
+void replaceTopTwo(Stack& work, std::size_t& top) {
+  if (work.size() - top < 2) throw StackMachineError();
+  const Int x = work[top];
+  ++top;
+  work[top] = op(x, work[top]);
 }
 
 }  // namespace
@@ -44,30 +48,42 @@ void replaceTopTwo(std::vector<Int>& work, Int (*op)(Int, Int)) {
 Program compile(const Exp& e) {
   Program program;
   program.reserve(typicalProgramSize);
-  forEachPostorder(e, Order::RightFirst,
-                   [&program](const Exp& x) { program.push_back(instructionFor(x)); });
+  // Each node's instruction is appended once its operands' code is, the right operand's first.
+  struct Appended {};
+  foldPostorder(
+      e, Order::RightFirst,
+      [&program](const Exp& literal) {
+        program.push_back(SPush(literal.value()));
+        return Appended{};
+      },
+      [&program](const Exp& op, Appended, Appended) {
+        program.push_back(instructionFor(op));
+        return Appended{};
+      });
   return program;
 }
 
 Stack exec(const Stack& stack, const Program& program) {
-  // Work with the top at the back, so pushing and popping touch only the end. Each instruction
-  // adds at most one value, so the room reserved here is never outgrown.
-  std::vector<Int> work;
-  work.reserve(stack.size() + program.size());
-  work.assign(stack.rbegin(), stack.rend());
+  // The stack grows downwards from the end of one buffer, top at [top], so it is already in
+  // the result's order. Each instruction adds at most one value: the buffer is never outgrown.
+  Stack work(program.size() + stack.size());
+  std::size_t top = program.size();
+  std::copy(stack.begin(), stack.end(), work.begin() + static_cast<std::ptrdiff_t>(top));
   for (const SInstr& instr : program) {
     switch (instr.code) {
-      case Code::SPush: work.push_back(instr.value); break;
-      case Code::SPlus: replaceTopTwo(work, wrapAdd); break;
-      case Code::SSub: replaceTopTwo(work, wrapSub); break;
-      case Code::SMult: replaceTopTwo(work, wrapMul); break;
+      case Code::SPush: work[--top] = instr.value; break;
+      case Code::SPlus: replaceTopTwo<wrapAdd>(work, top); break;
+      case Code::SSub: replaceTopTwo<wrapSub>(work, top); break;
+      case Code::SMult: replaceTopTwo<wrapMul>(work, top); break;
     }
   }
-  return Stack(work.rbegin(), work.rend());
+  work.erase(work.begin(), work.begin() + static_cast<std::ptrdiff_t>(top));
+  return work;
 }
 
 bool prop_CompileCorrect(const Exp& e) {
-  return exec(Stack{}, compile(e)) == Stack{eval(e)};
+  const Stack result = exec(Stack{}, compile(e));
+  return result.size() == 1 && result.front() == eval(e);  // equals the stack [eval(e)]
 }
 
 }  // namespace Main

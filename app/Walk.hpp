@@ -1,44 +1,49 @@
-// forEachPostorder: the operand-first walk over an expression that eval and compile share.
+// foldPostorder: the bottom-up walk over an expression that eval and compile share.
 #pragma once
+
+#include <type_traits>
 
 #include "app/Exp.hpp"
 #include "app/WorkStack.hpp"
 
 namespace Main {
 
-/// Which operand a walk visits first.
+/// Which operand a walk takes first.
 enum class Order : bool { LeftFirst, RightFirst };
 
-/// Calls visit(node) for every node of e, each after all nodes of its operands, the operand
-/// named by order first. Linear in the node count; nests no calls, whatever the depth.
-template <class Visit>
-void forEachPostorder(const Exp& e, Order order, Visit&& visit) {
+/// Folds e bottom-up: leaf(x) gives a literal's result, and combine(op, first, second) an
+/// operator's from the results of its operands, the operand named by order folded (entirely)
+/// first. Returns the result for e. Results must be small trivially copyable values. Linear in
+/// the node count; nests no calls, whatever the depth.
+template <class Leaf, class Combine>
+auto foldPostorder(const Exp& e, Order order, Leaf&& leaf, Combine&& combine) {
+  using Result = std::invoke_result_t<Leaf&, const Exp&>;
   const bool leftFirst = order == Order::LeftFirst;
-  // The operators on the path to the node at hand, each marked once its second operand's
-  // walk has begun.
+  // The operators on the path to the node at hand, each holding the result of its first
+  // operand once that is known, so no second stack is needed for results.
   struct Pending {
     const Exp* op;
-    bool inSecond;
+    bool firstDone;
+    Result first;
   };
   WorkStack<Pending> path;
   const Exp* at = &e;
   for (;;) {
     while (at->tag() != Tag::ANum) {
-      path.push({at, false});
+      path.push({at, false, Result{}});
       at = leftFirst ? &at->left() : &at->right();
     }
-    // Visit the literal, then each operator above it whose second operand is done too.
-    const Exp* done = at;
+    Result result = leaf(*at);
     for (;;) {
-      visit(*done);
-      if (path.empty()) return;
+      if (path.empty()) return result;
       Pending& parent = path.top();
-      if (!parent.inSecond) {
-        parent.inSecond = true;
+      if (!parent.firstDone) {
+        parent.firstDone = true;
+        parent.first = result;
         at = leftFirst ? &parent.op->right() : &parent.op->left();
         break;
       }
-      done = parent.op;
+      result = combine(*parent.op, parent.first, result);
       path.pop();
     }
   }

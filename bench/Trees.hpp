@@ -24,9 +24,9 @@ enum class Shape : std::uint8_t {
 
 /// The node count of e, each shared node counted each time it is reached. Linear, no recursion.
 inline Int nodeCount(const Exp& e) {
-  Int count = 0;
-  Main::forEachPostorder(e, Main::Order::LeftFirst, [&count](const Exp&) { ++count; });
-  return count;
+  return Main::foldPostorder(
+      e, Main::Order::LeftFirst, [](const Exp&) { return Int{1}; },
+      [](const Exp&, Int left, Int right) { return left + right + 1; });
 }
 
 namespace Detail {

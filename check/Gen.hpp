@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <span>
 #include <stdexcept>
 #include <utility>
@@ -36,6 +37,10 @@ auto oneof(std::span<const G> gens, Seed s, std::int64_t size) {
 
 /// A uniform integer in [-size, size] (0 at size 0), drawn from s itself, unsplit. A negative
 /// size counts as its magnitude, the smallest one as the largest Int: [-max, max].
-std::int64_t arbitraryInt(Seed s, std::int64_t size);
+inline std::int64_t arbitraryInt(Seed s, std::int64_t size) {
+  constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+  const std::int64_t bound = size >= 0 ? size : (size < -largest ? largest : -size);
+  return uniformInt(s, -bound, bound);
+}
 
 }  // namespace Check

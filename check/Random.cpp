@@ -14,18 +14,8 @@
 
 namespace Check {
 
-std::int64_t uniformInt(Seed s, std::int64_t lo, std::int64_t hi) {
-  if (lo > hi) throw std::invalid_argument("uniformInt: empty range (lo > hi)");
-  // Width minus one, in unsigned arithmetic so that the full range does not overflow.
-  const std::uint64_t span = static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo);
-  if (span == 0) return lo;
-  const std::uint64_t mask = std::numeric_limits<std::uint64_t>::max() >> std::countl_zero(span);
-  for (;;) {
-    const auto [word, rest] = nextWord(s);
-    s = rest;
-    const std::uint64_t offset = word & mask;
-    if (offset <= span) return static_cast<std::int64_t>(static_cast<std::uint64_t>(lo) + offset);
-  }
+void detail::throwEmptyRange() {
+  throw std::invalid_argument("uniformInt: empty range (lo > hi)");
 }
 
 namespace {

@@ -175,7 +175,8 @@ Outcome shrinkAndReport(Display& display, const Settings& settings, const Counts
   if (auto error = guard([&] {
         for (const std::string& line : lines) display.line(line);
       })) {
-    (void)guard([&] { display.line("*** Exception running callback: " + *error); });
+    display.line("*** Exception running callback: ");
+    (void)guard([&] { display.line(*error); });  // the stream that just failed may fail again
   }
   return Outcome{Result::Failure, counts.passed,     counts.discarded, shrinks,
                  allTries,        std::move(reason), std::move(lines)};
@@ -183,16 +184,30 @@ Outcome shrinkAndReport(Display& display, const Settings& settings, const Counts
 
 }  // namespace
 
+namespace {
+
+template <class N>
+N sizeFormula(N n, N r, N m, N s) {
+  const N boost = r / 10;
+  const N size =
+      (n / m) * m + m <= s || n >= s || s % m == 0 ? n % m + boost : (n % m) * m / (s % m) + boost;
+  return std::clamp(size, N{0}, m);
+}
+
+}  // namespace
+
 std::int64_t caseSize(std::int64_t passed, std::int64_t recentDiscards, std::int64_t maxSize,
                       std::int64_t requiredSuccesses) noexcept {
   if (maxSize <= 0) return 0;
-  const Wide n = passed;
-  const Wide m = maxSize;
-  const Wide s = requiredSuccesses;
-  const Wide boost = Wide{recentDiscards} / 10;
-  const Wide size =
-      (n / m) * m + m <= s || n >= s || s % m == 0 ? n % m + boost : (n % m) * m / (s % m) + boost;
-  return static_cast<std::int64_t>(std::clamp(size, Wide{0}, m));
+  // Below 2^31 no sum or product of the formula leaves 64 bits, and 128-bit division is a
+  // library call; beyond, the formula is worked in 128 bits.
+  constexpr std::int64_t small = std::int64_t{1} << 31;
+  const auto fits = [](std::int64_t v) { return 0 <= v && v < small; };
+  if (fits(passed) && fits(recentDiscards) && fits(maxSize) && fits(requiredSuccesses)) {
+    return sizeFormula(passed, recentDiscards, maxSize, requiredSuccesses);
+  }
+  return static_cast<std::int64_t>(
+      sizeFormula<Wide>(passed, recentDiscards, maxSize, requiredSuccesses));
 }
 
 Outcome run(const Settings& settings, const Property& property) {

@@ -78,6 +78,9 @@ struct TestCase {
   /// The counterexample lines, without line feeds.
   std::function<std::vector<std::string>()> lines;
   std::function<Candidates()> candidates;
+  /// What the three parts refer to, if they do not own it themselves: kept alive with the case,
+  /// so that the parts can hold a plain pointer (stored inline, with no allocation of its own).
+  std::shared_ptr<const void> owner = nullptr;
 };
 
 /// What the runner checks: for a seed and a size, a tested case.
@@ -120,7 +123,8 @@ TestCase testedCase(std::shared_ptr<const J> judge, T value) {
     std::shared_ptr<const J> judge;
     T value;
   };
-  auto held = std::make_shared<const Held>(Held{std::move(judge), std::move(value)});
+  auto owner = std::make_shared<const Held>(Held{std::move(judge), std::move(value)});
+  const Held* held = owner.get();
   return TestCase{
       [held] {
         return static_cast<bool>(held->judge->pred(held->value)) ? Verdict::pass()
@@ -128,6 +132,7 @@ TestCase testedCase(std::shared_ptr<const J> judge, T value) {
       },
       [held] { return std::vector<std::string>(held->judge->print(held->value)); },
       [held] { return candidatesOf<T>(held->judge, held->value); },
+      std::move(owner),
   };
 }
 
@@ -139,7 +144,7 @@ TestCase testedCase(std::shared_ptr<const J> judge, T value) {
 /// lines print(x); candidates the cases of the values that shrink(x).next() gives, made alike,
 /// each only when asked for. gen, shrink, print and pred are called as const; shrink(x) returns
 /// a sequence object with std::optional<U> next(), U convertible to x's type. Cost per case:
-/// one shared allocation for x plus the three parts of the TestCase.
+/// one shared allocation holding x, which the three parts point to.
 template <class Gen, class Shrink, class Print, class Pred>
 Property forAllShrink(Gen gen, Shrink shrink, Print print, Pred pred) {
   using T = std::decay_t<std::invoke_result_t<const Gen&, Seed, std::int64_t>>;

@@ -426,11 +426,20 @@ TEST_F(Runner, ReportsAFailedWriteOfTheCounterexampleAfterIt) {
   EXPECT_EQ(runWith([](std::string_view bytes) { return bytes == "two\n" ? ENOSPC : 0; }),
             "*** Failed! Falsified (after 1 test):\n"
             "one\n"
-            "*** Exception running callback: <out>: No space left on device\n");
-  // A failure of that last line too is ignored.
-  EXPECT_EQ(
-      runWith([](std::string_view bytes) { return bytes.starts_with("*** Failed!") ? 0 : ENOSPC; }),
-      "*** Failed! Falsified (after 1 test):\n");
+            "*** Exception running callback: \n"
+            "<out>: No space left on device\n");
+  // A failure of the error's own line is ignored.
+  EXPECT_EQ(runWith([](std::string_view bytes) {
+              return bytes == "two\n" || bytes.starts_with("<out>") ? ENOSPC : 0;
+            }),
+            "*** Failed! Falsified (after 1 test):\n"
+            "one\n"
+            "*** Exception running callback: \n");
+  // A failure of the line that announces it is not: it ends the run like any failed write.
+  Recorded on(false);
+  on.out.failWhen(
+      [](std::string_view bytes) { return bytes.starts_with("*** Failed!") ? 0 : ENOSPC; });
+  EXPECT_THROW(run(standard(), failsAt(1, three), on.console()), WriteError);
 }
 
 TEST_F(Runner, PassesOnAFailedWriteOfTheReportOrTheProgress) {
