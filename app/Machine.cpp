@@ -34,13 +34,13 @@ SInstr instructionFor(const Exp& x) noexcept {
 // most); larger ones grow as usual.
 constexpr std::size_t typicalProgramSize = 64;
 
-// Replaces the top value x and the value y below it by op(x, y), the top at work[top].
+// Replaces the top value x and the value y below it (top at the back) by op(x, y).
 template <Int (*op)(Int, Int)>
-void replaceTopTwo(Stack& work, std::size_t& top) {
-  if (work.size() - top < 2) throw StackMachineError();
-  const Int x = work[top];
-  ++top;
-  work[top] = op(x, work[top]);
+void replaceTopTwo(Stack& work) {
+  if (work.size() < 2) throw StackMachineError();
+  const Int x = work.back();
+  work.pop_back();
+  work.back() = op(x, work.back());
 }
 
 }  // namespace
@@ -64,20 +64,20 @@ Program compile(const Exp& e) {
 }
 
 Stack exec(const Stack& stack, const Program& program) {
-  // The stack grows downwards from the end of one buffer, top at [top], so it is already in
-  // the result's order. Each instruction adds at most one value: the buffer is never outgrown.
-  Stack work(program.size() + stack.size());
-  std::size_t top = program.size();
-  std::copy(stack.begin(), stack.end(), work.begin() + static_cast<std::ptrdiff_t>(top));
+  // While running, the top is at the back, where pushing and popping are cheap. Each
+  // instruction adds at most one value, so the room reserved here is never outgrown.
+  Stack work;
+  work.reserve(stack.size() + program.size());
+  work.assign(stack.rbegin(), stack.rend());
   for (const SInstr& instr : program) {
     switch (instr.code) {
-      case Code::SPush: work[--top] = instr.value; break;
-      case Code::SPlus: replaceTopTwo<wrapAdd>(work, top); break;
-      case Code::SSub: replaceTopTwo<wrapSub>(work, top); break;
-      case Code::SMult: replaceTopTwo<wrapMul>(work, top); break;
+      case Code::SPush: work.push_back(instr.value); break;
+      case Code::SPlus: replaceTopTwo<wrapAdd>(work); break;
+      case Code::SSub: replaceTopTwo<wrapSub>(work); break;
+      case Code::SMult: replaceTopTwo<wrapMul>(work); break;
     }
   }
-  work.erase(work.begin(), work.begin() + static_cast<std::ptrdiff_t>(top));
+  std::reverse(work.begin(), work.end());  // the first element on top, as callers see it
   return work;
 }
 
