@@ -5,7 +5,6 @@
 
 #include "app/NodePool.hpp"
 #include "app/Walk.hpp"
-
 #include "app/WorkStack.hpp"
 
 namespace Main {
@@ -21,10 +20,6 @@ Int combine(Tag op, Int left, Int right) noexcept {
   }
   return left;  // unreachable: literals are not combined
 }
-
-}  // namespace
-
-namespace {
 
 // Whether operand is an operator node that nothing else holds: releasing it would release its
 // operands in turn, recursively.

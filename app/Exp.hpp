@@ -25,8 +25,8 @@ constexpr Int wrapMul(Int a, Int b) noexcept {
 enum class Tag : std::uint8_t { ANum, APlus, ASub, AMult };
 
 /// An immutable expression tree. Copies share the same node; operands may be shared by any
-/// number of parents. Dropping the last reference to a tree of any depth is safe: nodes are
-/// released by a loop, not by recursion.
+/// number of parents. Dropping the last reference to a tree of any depth is safe: below a
+/// bounded depth of recursion, nodes are released by a loop in constant space.
 class Exp {
  public:
   /// The variant of the top node.
