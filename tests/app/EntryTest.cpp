@@ -2,7 +2,6 @@
 #include "app/Entry.hpp"
 
 #include <signal.h>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +11,7 @@
 #include "app/Machine.hpp"
 #include "check/Interrupt.hpp"
 #include "check/Stream.hpp"
-#include "tests/app/Child.hpp"
+#include "tests/support/Child.hpp"
 
 namespace Main {
 namespace {
@@ -27,10 +26,6 @@ Child::Finished runEntry(int (*entry)()) {
   Child::Pipe out;
   Child::Pipe err;
   return Child::finish(Child::forkRunning(entry, {out.write, err.write}), out, err);
-}
-
-bool exitedWith(int status, int code) {
-  return WIFEXITED(status) && WEXITSTATUS(status) == code;
 }
 
 void writesWithoutFlushing() {
@@ -54,27 +49,27 @@ void throwsTheUserInterrupt() {
 
 TEST(Entry, FlushesAndExitsZeroWhenTheBodyReturns) {
   const Child::Finished run = runEntry(entryWith<writesWithoutFlushing>);
-  EXPECT_TRUE(exitedWith(run.status, 0));
+  EXPECT_TRUE(Child::exitedWith(run.status, 0));
   EXPECT_EQ(run.out, "unflushed");
   EXPECT_EQ(run.err, "");
 }
 
 TEST(Entry, ReportsAnEscapingErrorBehindTheProgramName) {
   const Child::Finished boom = runEntry(entryWith<throwsBoom>);
-  EXPECT_TRUE(exitedWith(boom.status, 1));
+  EXPECT_TRUE(Child::exitedWith(boom.status, 1));
   EXPECT_EQ(boom.err, "checker: boom\n");
   EXPECT_EQ(boom.out, "");
 
   // The machine's message ends in a line feed of its own, so an empty line follows.
   const Child::Finished machine = runEntry(entryWith<throwsTheStackMachineError>);
-  EXPECT_TRUE(exitedWith(machine.status, 1));
+  EXPECT_TRUE(Child::exitedWith(machine.status, 1));
   EXPECT_EQ(machine.err,
             "checker: app/Main:(68,1)-(72,56): Non-exhaustive patterns in function exec\n\n");
 }
 
 TEST(Entry, ApologisesForAnErrorWithoutAMessage) {
   const Child::Finished run = runEntry(entryWith<throwsSomethingWithoutAMessage>);
-  EXPECT_TRUE(exitedWith(run.status, 1));
+  EXPECT_TRUE(Child::exitedWith(run.status, 1));
   EXPECT_EQ(run.err,
             "checker: encountered an exception while trying to report an exception.\n"
             "One possible reason for this is that we failed while trying to encode an error "
@@ -83,7 +78,7 @@ TEST(Entry, ApologisesForAnErrorWithoutAMessage) {
 
 TEST(Entry, EndsByTheSignalAfterTheUserInterrupt) {
   const Child::Finished run = runEntry(entryWith<throwsTheUserInterrupt>);
-  EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGINT) << run.status;
+  EXPECT_TRUE(Child::killedBy(run.status, SIGINT)) << run.status;
   EXPECT_EQ(run.out, "");  // nothing more is written once the user has interrupted
   EXPECT_EQ(run.err, "");
 }
@@ -101,7 +96,7 @@ void interruptsItself() {
 
 TEST(Entry, TurnsTheFirstInterruptIntoTheUserInterrupt) {
   const Child::Finished run = runEntry(entryWith<interruptsItself>);
-  EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGINT) << run.status;
+  EXPECT_TRUE(Child::killedBy(run.status, SIGINT)) << run.status;
 }
 
 // Writes to standard output after its pipe has lost its reader.
@@ -117,7 +112,7 @@ int writesToABrokenPipe() {
 
 TEST(Entry, ExitsZeroQuietlyWhenStandardOutputsReaderHasGone) {
   const Child::Finished run = runEntry(writesToABrokenPipe);
-  EXPECT_TRUE(exitedWith(run.status, 0)) << run.status;
+  EXPECT_TRUE(Child::exitedWith(run.status, 0)) << run.status;
   EXPECT_EQ(run.err, "");
 }
 

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "tests/lib/ElfSymbols.hpp"
+#include "tests/support/ElfSymbols.hpp"
 
 namespace Main {
 namespace {

@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -11,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/Child.hpp"
+#include "tests/support/Child.hpp"
 
 namespace Main {
 namespace {
@@ -26,18 +25,11 @@ Child::Finished runWithPipes(const std::vector<std::string>& argv) {
   return Child::finish(Child::spawn(program, argv, {out.write, err.write}), out, err);
 }
 
-bool exitedWith(int status, int code) {
-  return WIFEXITED(status) && WEXITSTATUS(status) == code;
-}
-bool killedByInterrupt(int status) {
-  return WIFSIGNALED(status) && WTERMSIG(status) == SIGINT;
-}
-
 TEST(Program, PassesTenThousandCasesAndIgnoresItsArguments) {
   for (const std::vector<std::string>& argv :
        {std::vector<std::string>{"exprcheck"}, {"exprcheck", "--help", "-n", "5", "x"}}) {
     const Child::Finished run = runWithPipes(argv);
-    EXPECT_TRUE(exitedWith(run.status, 0));
+    EXPECT_TRUE(Child::exitedWith(run.status, 0));
     EXPECT_EQ(run.out, success);
     EXPECT_EQ(run.err, "");  // a pipe is not a terminal
   }
@@ -50,7 +42,7 @@ TEST(Program, LeavesAFileOnStandardErrorEmpty) {
   const pid_t pid = Child::spawn(program, {"exprcheck"}, {out.write, fileno(file)});
   out.closeWrite();
   EXPECT_EQ(Child::readAll(out.read), success);
-  EXPECT_TRUE(exitedWith(Child::waitFor(pid), 0));
+  EXPECT_TRUE(Child::exitedWith(Child::waitFor(pid), 0));
   EXPECT_EQ(std::ftell(file), 0);
   EXPECT_EQ(::lseek(fileno(file), 0, SEEK_END), 0);
   std::fclose(file);
@@ -78,7 +70,7 @@ TEST(Program, ShowsProgressOnATerminalAndErasesIt) {
   terminal.closeSecondary();
   const std::string err = Child::readAll(terminal.primary);
   EXPECT_EQ(Child::readAll(out.read), success);
-  EXPECT_TRUE(exitedWith(Child::waitFor(pid), 0));
+  EXPECT_TRUE(Child::exitedWith(Child::waitFor(pid), 0));
   const std::string expected = progressOnATerminal();
   EXPECT_EQ(err.size(), expected.size());
   EXPECT_TRUE(err == expected) << "first bytes: " << err.substr(0, 80);
@@ -92,7 +84,7 @@ TEST(Program, EndsQuietlyWhenItsOutputPipeHasNoReader) {
   out.closeWrite();
   err.closeWrite();
   EXPECT_EQ(Child::readAll(err.read), "");
-  EXPECT_TRUE(exitedWith(Child::waitFor(pid), 0));
+  EXPECT_TRUE(Child::exitedWith(Child::waitFor(pid), 0));
 }
 
 TEST(Program, ReportsAFullDisk) {
@@ -103,7 +95,7 @@ TEST(Program, ReportsAFullDisk) {
   ::close(full);
   err.closeWrite();
   EXPECT_EQ(Child::readAll(err.read), "exprcheck: <stdout>: No space left on device\n");
-  EXPECT_TRUE(exitedWith(Child::waitFor(pid), 1));
+  EXPECT_TRUE(Child::exitedWith(Child::waitFor(pid), 1));
 }
 
 TEST(Program, ReportsAClosedStandardOutput) {
@@ -112,7 +104,7 @@ TEST(Program, ReportsAClosedStandardOutput) {
   err.closeWrite();
   const std::string message = Child::readAll(err.read);
   EXPECT_EQ(message.rfind("exprcheck: <stdout>: ", 0), 0u) << message;
-  EXPECT_TRUE(exitedWith(Child::waitFor(pid), 1));
+  EXPECT_TRUE(Child::exitedWith(Child::waitFor(pid), 1));
 }
 
 // Starts exprcheck with standard error on a terminal that nobody reads, so the run soon blocks
@@ -133,7 +125,7 @@ TEST(Program, EndsByTheInterruptWithoutAReport) {
     const pid_t pid = startBlockedRun(terminal, out);
     for (int i = 0; i < interrupts; ++i) ::kill(pid, SIGINT);
     const int status = Child::waitFor(pid);
-    EXPECT_TRUE(killedByInterrupt(status)) << interrupts << " interrupts, status " << status;
+    EXPECT_TRUE(Child::killedBy(status, SIGINT)) << interrupts << " interrupts, status " << status;
     EXPECT_EQ(Child::readAll(out.read), "");
   }
 }

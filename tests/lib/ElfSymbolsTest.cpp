@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "tests/lib/ElfSymbols.hpp"
+#include "tests/support/ElfSymbols.hpp"
 
 namespace Elf {
 namespace {

@@ -2,7 +2,9 @@
 // standard output reaches the caller, and what each built file defines and exports.
 #include <dlfcn.h>
 #include <elf.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -10,13 +12,36 @@
 #include <string>
 #include <vector>
 
-#include "tests/lib/ElfSymbols.hpp"
-#include "tests/lib/Process.hpp"
+#include "tests/support/Child.hpp"
+#include "tests/support/ElfSymbols.hpp"
 
 namespace Lib::Test {
 namespace {
 
 using testing::ValuesIn;
+
+using Child::exitedWith;
+using Child::Finished;
+
+// What a caller's standard output is.
+enum class Output {
+  Pipe,    // read by the test
+  Closed,  // no descriptor 1 at all
+  Full,    // /dev/full: every write fails with ENOSPC
+};
+
+// Runs the caller at path with args, standard error on a pipe, until it ends.
+Finished run(const std::string& path, const std::vector<std::string>& args, Output output) {
+  Child::Pipe out;
+  Child::Pipe err;
+  const int full = output == Output::Full ? ::open("/dev/full", O_WRONLY | O_CLOEXEC) : -1;
+  const int target = output == Output::Pipe ? out.write : full;
+  std::vector<std::string> argv{path};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const pid_t pid = Child::spawn(path, argv, {target, err.write});
+  if (full >= 0) ::close(full);
+  return Child::finish(pid, out, err);
+}
 
 // Lib::someFunc() as the linker and the dynamic loader see it.
 constexpr const char* someFuncSymbol = "_ZN3Lib8someFuncEv";

@@ -1,5 +1,5 @@
 // Reading ELF headers, section names and symbol tables with bounds checks on every offset.
-#include "tests/lib/ElfSymbols.hpp"
+#include "tests/support/ElfSymbols.hpp"
 
 #include <elf.h>
 

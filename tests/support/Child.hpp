@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace Main::Child {
+namespace Child {
 
 /// A pipe whose ends are closed on exec; both ends are closed when it goes.
 struct Pipe {
@@ -61,4 +61,9 @@ struct Finished {
 /// for the child.
 Finished finish(pid_t pid, Pipe& out, Pipe& err);
 
-}  // namespace Main::Child
+/// Whether a wait status is that of a normal exit with code.
+bool exitedWith(int status, int code);
+/// Whether a wait status is that of an end by signal.
+bool killedBy(int status, int signal);
+
+}  // namespace Child

@@ -1,5 +1,5 @@
 // Child processes with chosen standard streams.
-#include "tests/app/Child.hpp"
+#include "tests/support/Child.hpp"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace Main::Child {
+namespace Child {
 
 namespace {
 
@@ -137,4 +137,11 @@ Finished finish(pid_t pid, Pipe& out, Pipe& err) {
   return finished;
 }
 
-}  // namespace Main::Child
+bool exitedWith(int status, int code) {
+  return WIFEXITED(status) && WEXITSTATUS(status) == code;
+}
+bool killedBy(int status, int signal) {
+  return WIFSIGNALED(status) && WTERMSIG(status) == signal;
+}
+
+}  // namespace Child
