@@ -16,10 +16,10 @@ namespace Main {
 
 namespace {
 
-extern "C" void onInterrupt(int) {
+void onInterrupt(int) {
   Check::noteInterrupt();
 }
-extern "C" void onBrokenPipe(int) {}
+void onBrokenPipe(int) {}
 
 void installHandlers() {
   struct sigaction interrupt {};
