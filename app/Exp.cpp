@@ -1,9 +1,9 @@
 // Construction, release, evaluation and equality of expressions.
 #include "app/Exp.hpp"
 
-#include <utility>
+#include <new>
 
-#include "app/NodePool.hpp"
+#include "app/NodeMemory.hpp"
 #include "app/Walk.hpp"
 #include "app/WorkStack.hpp"
 
@@ -21,65 +21,64 @@ Int combine(Tag op, Int left, Int right) noexcept {
   return left;  // unreachable: literals are not combined
 }
 
-// Whether operand is an operator node that nothing else holds: releasing it would release its
-// operands in turn, recursively.
-template <class Link>
-bool solelyHeldOperator(const Link& node) noexcept {
-  return node && node->tag != Tag::ANum && node.use_count() == 1;
+// Drops one of node's holds. Returns whether it was the last; the caller then has node alone.
+template <class Node>
+bool droppedLast(const Node* node) noexcept {
+  // The sole holder has no one to race with: no other thread can take or drop a hold. Acquiring
+  // the count orders the other holders' last reads before whatever the caller does next.
+  if (node->holders.load(std::memory_order_acquire) == 1) return true;
+  return node->holders.fetch_sub(1, std::memory_order_acq_rel) == 1;
 }
-
-// How many node releases are nested on this thread's call stack right now.
-thread_local int releaseNesting = 0;
-
-// Below this many nested releases, operands are released by the ordinary recursion, which is
-// cheaper; deeper ones go to the loop of releaseOperand, which takes constant stack.
-constexpr int recursiveReleaseDepth = 128;
 
 }  // namespace
 
-Exp::Node::~Node() {
-  if (releaseNesting < recursiveReleaseDepth) {
-    ++releaseNesting;
-    left.node_.reset();
-    right.node_.reset();
-    --releaseNesting;
-    return;
-  }
-  releaseOperand(left);
-  releaseOperand(right);
+void Exp::letGo(const Node* node) noexcept {
+  if (droppedLast(node)) release(node);
 }
 
-void Exp::releaseOperand(Exp& operand) noexcept {
-  // Releases a solely held subtree in a loop, in constant space: while the node at hand has a
-  // solely held left operand, rotate that operand up into its place; otherwise release the node,
-  // which now holds nothing that would recurse, and go on with its right operand. Only nodes
-  // that no one else can see are changed, and they were created non-const.
-  if (!solelyHeldOperator(operand.node_)) return;
-  std::shared_ptr<const Node> at = std::move(operand.node_);
-  while (at) {
-    Node& node = const_cast<Node&>(*at);
-    if (solelyHeldOperator(node.left.node_)) {
-      std::shared_ptr<const Node> up = std::move(node.left.node_);
-      Node& upper = const_cast<Node&>(*up);
-      node.left.node_ = std::move(upper.right.node_);
-      upper.right.node_ = std::move(at);
-      at = std::move(up);
-    } else {
-      std::shared_ptr<const Node> next =
-          solelyHeldOperator(node.right.node_) ? std::move(node.right.node_) : nullptr;
-      at = std::move(next);  // releases node: its operands end here, without recursion
+void Exp::release(const Node* top) noexcept {
+  // Left operands are followed down; each operator waits, linked through its left slot (no
+  // longer needed once followed), until its right operand's turn. So no stack grows, and every
+  // node is touched twice at most. Only nodes that nothing else holds are changed, and they were
+  // created non-const.
+  NodeMemory::Returns memory;
+  const auto free = [&memory](Node* node) {
+    node->~Node();
+    memory.give(node);
+  };
+  const auto ownIfLast = [](const Node* node) {
+    return node != nullptr && droppedLast(node) ? const_cast<Node*>(node) : nullptr;
+  };
+  Node* waiting = nullptr;
+  Node* at = const_cast<Node*>(top);
+  for (;;) {
+    while (at != nullptr) {
+      if (at->tag == Tag::ANum) {
+        free(at);
+        break;
+      }
+      const Node* left = std::exchange(at->operands.left.node_, waiting);
+      waiting = at;
+      at = ownIfLast(left);
     }
+    if (waiting == nullptr) return;
+    Node* op = waiting;
+    waiting = const_cast<Node*>(std::exchange(op->operands.left.node_, nullptr));
+    const Node* right = std::exchange(op->operands.right.node_, nullptr);
+    free(op);
+    at = ownIfLast(right);
   }
 }
 
 Exp ANum(Int value) {
-  return Exp(
-      std::allocate_shared<Exp::Node>(NodeAllocator<Exp::Node>(), Tag::ANum, value, Exp(), Exp()));
+  static_assert(sizeof(Exp::Node) <= NodeMemory::blockSize);
+  static_assert(alignof(Exp::Node) <= NodeMemory::blockAlign);
+  static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
+  return Exp(new (NodeMemory::take()) Exp::Node(value));
 }
 
 Exp makeOperator(Tag op, Exp left, Exp right) {
-  return Exp(std::allocate_shared<Exp::Node>(NodeAllocator<Exp::Node>(), op, 0, std::move(left),
-                                             std::move(right)));
+  return Exp(new (NodeMemory::take()) Exp::Node(op, std::move(left), std::move(right)));
 }
 
 Exp APlus(Exp left, Exp right) {
@@ -98,9 +97,11 @@ Int eval(const Exp& e) {
       [](const Exp& op, Int left, Int right) { return combine(op.tag(), left, right); });
 }
 
-bool operator==(const Exp& a, const Exp& b) {
-  // Left operands are descended into; the right operand pairs wait here, so a chain that grows
-  // through right operands is compared at constant depth.
+namespace {
+
+// Equality at any depth: left operands are descended into, while the right operand pairs wait
+// here, so a chain that grows through right operands is compared at constant depth.
+bool equalByStack(const Exp& a, const Exp& b) {
   struct Pair {
     const Exp* a;
     const Exp* b;
@@ -118,6 +119,26 @@ bool operator==(const Exp& a, const Exp& b) {
     pendingRights.push({&at.a->right(), &at.b->right()});
     at = {&at.a->left(), &at.b->left()};
   }
+}
+
+// Left operand nesting compared by recursion, cheaper than the stack; deeper ones go to it.
+constexpr int recursiveEqualDepth = 128;
+
+bool equalFrom(const Exp* a, const Exp* b, int depthLeft) {
+  for (;;) {
+    if (a->tag() != b->tag()) return false;
+    if (a->tag() == Tag::ANum) return a->value() == b->value();
+    if (depthLeft == 0) return equalByStack(*a, *b);
+    if (!equalFrom(&a->left(), &b->left(), depthLeft - 1)) return false;
+    a = &a->right();
+    b = &b->right();
+  }
+}
+
+}  // namespace
+
+bool operator==(const Exp& a, const Exp& b) {
+  return equalFrom(&a, &b, recursiveEqualDepth);
 }
 
 }  // namespace Main

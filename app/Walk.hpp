@@ -11,14 +11,15 @@ namespace Main {
 /// Which operand a walk takes first.
 enum class Order : bool { LeftFirst, RightFirst };
 
-/// Folds e bottom-up: leaf(x) gives a literal's result, and combine(op, first, second) an
-/// operator's from the results of its operands, the operand named by order folded (entirely)
-/// first. Returns the result for e. Results must be small trivially copyable values. Linear in
-/// the node count; nests no calls, whatever the depth.
-template <class Leaf, class Combine>
-auto foldPostorder(const Exp& e, Order order, Leaf&& leaf, Combine&& combine) {
+namespace WalkDetail {
+
+// Subtrees this deep are folded by recursion, which is cheaper than the explicit stack; the
+// stack takes over below, so the call stack stays bounded whatever the depth.
+inline constexpr int recursionDepth = 64;
+
+template <bool leftFirst, class Leaf, class Combine>
+auto foldByStack(const Exp& e, Leaf& leaf, Combine& combine) {
   using Result = std::invoke_result_t<Leaf&, const Exp&>;
-  const bool leftFirst = order == Order::LeftFirst;
   // The operators on the path to the node at hand, each holding the result of its first
   // operand once that is known, so no second stack is needed for results.
   struct Pending {
@@ -47,6 +48,28 @@ auto foldPostorder(const Exp& e, Order order, Leaf&& leaf, Combine&& combine) {
       path.pop();
     }
   }
+}
+
+template <bool leftFirst, class Leaf, class Combine>
+auto foldFrom(const Exp& e, Leaf& leaf, Combine& combine, int depthLeft) {
+  if (e.tag() == Tag::ANum) return leaf(e);
+  if (depthLeft == 0) return foldByStack<leftFirst>(e, leaf, combine);
+  auto first = foldFrom<leftFirst>(leftFirst ? e.left() : e.right(), leaf, combine, depthLeft - 1);
+  auto second = foldFrom<leftFirst>(leftFirst ? e.right() : e.left(), leaf, combine, depthLeft - 1);
+  return combine(e, first, second);
+}
+
+}  // namespace WalkDetail
+
+/// Folds e bottom-up: leaf(x) gives a literal's result, and combine(op, first, second) an
+/// operator's from the results of its operands, the operand named by order folded (entirely)
+/// first. Returns the result for e. Results must be small trivially copyable values. Linear in
+/// the node count; nests calls only to a fixed depth, so any depth is safe.
+template <class Leaf, class Combine>
+auto foldPostorder(const Exp& e, Order order, Leaf&& leaf, Combine&& combine) {
+  constexpr int depth = WalkDetail::recursionDepth;
+  return order == Order::LeftFirst ? WalkDetail::foldFrom<true>(e, leaf, combine, depth)
+                                   : WalkDetail::foldFrom<false>(e, leaf, combine, depth);
 }
 
 }  // namespace Main

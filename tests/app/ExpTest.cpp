@@ -1,11 +1,23 @@
-// Tests of expression evaluation, equality and release.
+// Tests of expression evaluation, equality, release and sharing between threads.
 #include "app/Exp.hpp"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
+#include <latch>
 #include <limits>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's own count; the C library's is not kept under it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
 
 #include "tests/app/Printers.hpp"
 #include "tests/app/Trees.hpp"
@@ -100,6 +112,61 @@ TEST(Release, SharedSubtreesOutliveTheTreeDropped) {
   Exp kept = Trees::rightChain(1000);
   { Exp tree = APlus(kept, AMult(kept, Trees::leftChain(1000))); }
   EXPECT_EQ(eval(kept), 1001);
+}
+
+// The bytes the heap has handed out and not taken back, all threads together.
+std::size_t heapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+TEST(Threads, CopyAndDropOneSharedTreeAtOnce) {
+  constexpr int threads = 8;
+  std::optional<Exp> tree = APlus(Trees::leftChain(2000), Trees::rightChain(2000));
+  std::latch start(threads + 1);
+  std::array<bool, threads> allRight{};
+  std::vector<std::thread> running;
+  for (int t = 0; t < threads; ++t) {
+    running.emplace_back([&start, &ok = allRight[static_cast<std::size_t>(t)], own = *tree] {
+      start.arrive_and_wait();
+      ok = true;
+      for (int i = 0; i < 200; ++i) {
+        const Exp copy = own;
+        const Exp bigger = AMult(copy.right(), ASub(copy, copy.left()));
+        ok = ok && eval(bigger) == 2001 * 2001 && bigger.right().left().sameNode(own);
+      }
+    });
+  }
+  // Dropped while the threads run: the last of them to drop its copy releases the tree.
+  tree.reset();
+  start.arrive_and_wait();
+  for (std::thread& t : running) t.join();
+  for (bool ok : allRight) EXPECT_TRUE(ok);
+}
+
+TEST(Threads, ShortLivedThreadsLeaveNoMemoryBehind) {
+  const auto buildAndDrop = [] {
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(eval(Trees::leftChain(2000)), 2001);
+  };
+  std::optional<Exp> handedOver;
+  const auto buildAndHandOver = [&handedOver] { handedOver = Trees::rightChain(2000); };
+  // The first thread's own costs, whatever the heap keeps for threads, are not the trees'.
+  std::thread(buildAndDrop).join();
+  std::thread(buildAndHandOver).join();
+  handedOver.reset();
+  const std::size_t before = heapInUse();
+  for (int i = 0; i < 100; ++i) {
+    std::thread(buildAndDrop).join();
+    // Outlives the thread that built it, and is released by this one.
+    std::thread(buildAndHandOver).join();
+    EXPECT_EQ(eval(*handedOver), 2001);
+    handedOver.reset();
+  }
+  // A thread that kept its freed nodes for itself would leave 2000 of them behind.
+  EXPECT_LT(heapInUse(), before + 64 * 1024);
 }
 
 TEST(Constructors, AreOrdinaryFunctionValues) {
