@@ -1,9 +1,6 @@
 // Construction, release, evaluation and equality of expressions.
 #include "app/Exp.hpp"
 
-#include <new>
-
-#include "app/NodeMemory.hpp"
 #include "app/Walk.hpp"
 #include "app/WorkStack.hpp"
 
@@ -37,6 +34,9 @@ void Exp::letGo(const Node* node) noexcept {
 }
 
 void Exp::release(const Node* top) noexcept {
+  static_assert(sizeof(Node) <= NodeMemory::blockSize);
+  static_assert(alignof(Node) <= NodeMemory::blockAlign);
+  static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
   // Left operands are followed down; each operator waits, linked through its left slot (no
   // longer needed once followed), until its right operand's turn. So no stack grows, and every
   // node is touched twice at most. Only nodes that nothing else holds are changed, and they were
@@ -71,14 +71,7 @@ void Exp::release(const Node* top) noexcept {
 }
 
 Exp ANum(Int value) {
-  static_assert(sizeof(Exp::Node) <= NodeMemory::blockSize);
-  static_assert(alignof(Exp::Node) <= NodeMemory::blockAlign);
-  static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
-  return Exp(new (NodeMemory::take()) Exp::Node(value));
-}
-
-Exp makeOperator(Tag op, Exp left, Exp right) {
-  return Exp(new (NodeMemory::take()) Exp::Node(op, std::move(left), std::move(right)));
+  return makeLiteral(value);
 }
 
 Exp APlus(Exp left, Exp right) {

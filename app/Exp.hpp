@@ -3,7 +3,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <new>
 #include <utility>
+
+#include "app/NodeMemory.hpp"
 
 namespace Main {
 
@@ -63,7 +66,7 @@ class Exp {
  private:
   struct Node;
   explicit Exp(const Node* node) noexcept : node_(node) {}
-  friend Exp ANum(Int);
+  friend Exp makeLiteral(Int);
   friend Exp makeOperator(Tag, Exp, Exp);
 
   static void hold(const Node* node) noexcept;
@@ -115,8 +118,15 @@ inline const Exp& Exp::right() const noexcept {
 
 /// A literal. Allocates one node.
 Exp ANum(Int value);
-/// The operator node of variant op (not Tag::ANum) over left and right. Allocates one node.
-Exp makeOperator(Tag op, Exp left, Exp right);
+/// What ANum gives, built inline, for code that makes many nodes. Raises std::bad_alloc.
+inline Exp makeLiteral(Int value) {
+  return Exp(new (NodeMemory::take()) Exp::Node(value));
+}
+/// The operator node of variant op (not Tag::ANum) over left and right. Allocates one node, in
+/// place; raises std::bad_alloc.
+inline Exp makeOperator(Tag op, Exp left, Exp right) {
+  return Exp(new (NodeMemory::take()) Exp::Node(op, std::move(left), std::move(right)));
+}
 /// Sum, difference and product of left and right. Each allocates one node.
 Exp APlus(Exp left, Exp right);
 Exp ASub(Exp left, Exp right);

@@ -19,7 +19,7 @@ struct Alternative {
   Int operandBudget;
 
   Exp operator()(Check::Seed t, Int size) const {
-    if (variant == Tag::ANum) return ANum(Check::arbitraryInt(t, size));
+    if (variant == Tag::ANum) return makeLiteral(Check::arbitraryInt(t, size));
     const auto [a, b] = Check::split(t);
     const Check::Seed c = Check::split(b).first;  // the second half of b is never used
     Exp left = drawAt(operandBudget, a, size);
@@ -43,7 +43,7 @@ Exp choose(Int budget, Check::Seed s, Int size) {
 // What genExp(budget) draws. A negative budget would halve towards -1 and never end; it draws
 // a literal, as 0 does. Kept apart from choose so that a literal costs no more than its draw.
 inline Exp drawAt(Int budget, Check::Seed s, Int size) {
-  return budget <= 0 ? ANum(Check::arbitraryInt(s, size)) : choose(budget, s, size);
+  return budget <= 0 ? makeLiteral(Check::arbitraryInt(s, size)) : choose(budget, s, size);
 }
 
 }  // namespace

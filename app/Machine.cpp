@@ -34,13 +34,13 @@ SInstr instructionFor(const Exp& x) noexcept {
 // most); larger ones grow as usual.
 constexpr std::size_t typicalProgramSize = 64;
 
-// Replaces the top value x and the value y below it (top at the back) by op(x, y).
+// Replaces the top value x and the value y below it by op(x, y). top is one past the top
+// value, bottom the first; the stack grows upwards.
 template <Int (*op)(Int, Int)>
-void replaceTopTwo(Stack& work) {
-  if (work.size() < 2) throw StackMachineError();
-  const Int x = work.back();
-  work.pop_back();
-  work.back() = op(x, work.back());
+Int* replaceTopTwo(Int* bottom, Int* top) {
+  if (top - bottom < 2) throw StackMachineError();
+  top[-2] = op(top[-1], top[-2]);
+  return top - 1;
 }
 
 }  // namespace
@@ -64,19 +64,20 @@ Program compile(const Exp& e) {
 }
 
 Stack exec(const Stack& stack, const Program& program) {
-  // While running, the top is at the back, where pushing and popping are cheap. Each
-  // instruction adds at most one value, so the room reserved here is never outgrown.
-  Stack work;
-  work.reserve(stack.size() + program.size());
-  work.assign(stack.rbegin(), stack.rend());
+  // While running, the top is at the high end, where pushing and popping are cheap. Each
+  // instruction adds at most one value, so the room made here is never outgrown.
+  Stack work(stack.size() + program.size());
+  Int* const bottom = work.data();
+  Int* top = std::reverse_copy(stack.begin(), stack.end(), bottom);
   for (const SInstr& instr : program) {
     switch (instr.code) {
-      case Code::SPush: work.push_back(instr.value); break;
-      case Code::SPlus: replaceTopTwo<wrapAdd>(work); break;
-      case Code::SSub: replaceTopTwo<wrapSub>(work); break;
-      case Code::SMult: replaceTopTwo<wrapMul>(work); break;
+      case Code::SPush: *top++ = instr.value; break;
+      case Code::SPlus: top = replaceTopTwo<wrapAdd>(bottom, top); break;
+      case Code::SSub: top = replaceTopTwo<wrapSub>(bottom, top); break;
+      case Code::SMult: top = replaceTopTwo<wrapMul>(bottom, top); break;
     }
   }
+  work.resize(static_cast<std::size_t>(top - bottom));
   std::reverse(work.begin(), work.end());  // the first element on top, as callers see it
   return work;
 }

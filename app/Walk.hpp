@@ -51,12 +51,26 @@ auto foldByStack(const Exp& e, Leaf& leaf, Combine& combine) {
 }
 
 template <bool leftFirst, class Leaf, class Combine>
-auto foldFrom(const Exp& e, Leaf& leaf, Combine& combine, int depthLeft) {
-  if (e.tag() == Tag::ANum) return leaf(e);
-  if (depthLeft == 0) return foldByStack<leftFirst>(e, leaf, combine);
-  auto first = foldFrom<leftFirst>(leftFirst ? e.left() : e.right(), leaf, combine, depthLeft - 1);
-  auto second = foldFrom<leftFirst>(leftFirst ? e.right() : e.left(), leaf, combine, depthLeft - 1);
-  return combine(e, first, second);
+auto foldOperator(const Exp& op, Leaf& leaf, Combine& combine, int depthLeft)
+    -> std::invoke_result_t<Leaf&, const Exp&>;
+
+// Folds x, an operand depthLeft levels above the explicit stack's. A literal is folded in
+// place, so that only operators cost a call.
+template <bool leftFirst, class Leaf, class Combine>
+inline auto foldOperand(const Exp& x, Leaf& leaf, Combine& combine, int depthLeft) {
+  if (x.tag() == Tag::ANum) return leaf(x);
+  return foldOperator<leftFirst>(x, leaf, combine, depthLeft);
+}
+
+template <bool leftFirst, class Leaf, class Combine>
+auto foldOperator(const Exp& op, Leaf& leaf, Combine& combine, int depthLeft)
+    -> std::invoke_result_t<Leaf&, const Exp&> {
+  if (depthLeft == 0) return foldByStack<leftFirst>(op, leaf, combine);
+  const Exp& firstOperand = leftFirst ? op.left() : op.right();
+  const Exp& secondOperand = leftFirst ? op.right() : op.left();
+  auto first = foldOperand<leftFirst>(firstOperand, leaf, combine, depthLeft - 1);
+  auto second = foldOperand<leftFirst>(secondOperand, leaf, combine, depthLeft - 1);
+  return combine(op, first, second);
 }
 
 }  // namespace WalkDetail
@@ -68,8 +82,8 @@ auto foldFrom(const Exp& e, Leaf& leaf, Combine& combine, int depthLeft) {
 template <class Leaf, class Combine>
 auto foldPostorder(const Exp& e, Order order, Leaf&& leaf, Combine&& combine) {
   constexpr int depth = WalkDetail::recursionDepth;
-  return order == Order::LeftFirst ? WalkDetail::foldFrom<true>(e, leaf, combine, depth)
-                                   : WalkDetail::foldFrom<false>(e, leaf, combine, depth);
+  return order == Order::LeftFirst ? WalkDetail::foldOperand<true>(e, leaf, combine, depth)
+                                   : WalkDetail::foldOperand<false>(e, leaf, combine, depth);
 }
 
 }  // namespace Main
