@@ -59,6 +59,8 @@ TEST(Exec, RunsInstructionsFirstToLast) {
       {"third value untouched", {1, 2, 3}, {SPlus}, {3, 3}},
       {"product", {6, 7}, {SMult}, {42}},
       {"sum wraps", {largest, 1}, {SPlus}, {smallest}},
+      {"product wraps", {largest, largest}, {SMult}, {1}},
+      {"product of the smallest and -1 wraps to itself", {smallest, -1}, {SMult}, {smallest}},
       {"compiled table row", {}, {SPush(2), SPush(3), SPush(10), SSub, SSub}, {5}},
   };
   for (const ExecCase& c : cases) EXPECT_EQ(exec(c.stack, c.program), c.result) << c.name;

@@ -23,6 +23,9 @@ struct OptimizeCase {
 TEST(Optimize, AppliesTheFirstRuleThatMatches) {
   const Exp x = AMult(ANum(2), ANum(3));
   const Exp big = ANum(std::numeric_limits<Int>::max());
+  // Their low 32 bits are those of the literals 0 and 1.
+  const Exp twoTo32 = ANum(Int{1} << 32);
+  const Exp twoTo32Plus1 = ANum((Int{1} << 32) + 1);
   const std::vector<OptimizeCase> cases{
       {"literal 0", ANum(0), Gives::Argument},
       {"literal 1", ANum(1), Gives::Argument},
@@ -45,6 +48,11 @@ TEST(Optimize, AppliesTheFirstRuleThatMatches) {
       {"a zero value is not the literal 0", APlus(x, ASub(ANum(1), ANum(1))), Gives::Argument},
       {"neutral literals below the top stay", APlus(APlus(x, ANum(0)), x), Gives::Argument},
       {"largest Int is not 1", AMult(x, big), Gives::Argument},
+      {"2^32 is not 0 on the right", APlus(x, twoTo32), Gives::Argument},
+      {"2^32 is not 0 on the left", APlus(twoTo32, x), Gives::Argument},
+      {"x - 2^32 is kept", ASub(x, twoTo32), Gives::Argument},
+      {"2^32 + 1 is not 1 on the right", AMult(x, twoTo32Plus1), Gives::Argument},
+      {"2^32 + 1 is not 1 on the left", AMult(twoTo32Plus1, x), Gives::Argument},
   };
   for (const OptimizeCase& c : cases) {
     const Exp& expected = c.result == Gives::Argument ? c.e
