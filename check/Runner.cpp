@@ -40,21 +40,14 @@ class Display {
     shown_ = length;
   }
 
-  // Writes text and a line feed to the report stream, after erasing the temporary text.
+  // Writes text and a line feed to the report stream, after erasing the temporary text. The
+  // line goes out in one write, so an interrupt cannot leave part of it.
   void line(std::string_view text) {
     if (!printing_) return;
     erase();
     std::string piece(text);
     piece += '\n';
     console_.out.write(piece);
-    console_.out.flush();
-  }
-
-  // Writes text to the report stream, after erasing the temporary text.
-  void permanent(std::string_view text) {
-    if (!printing_) return;
-    erase();
-    console_.out.write(text);
     console_.out.flush();
   }
 
@@ -226,14 +219,12 @@ Outcome run(const Settings& settings, const Property& property, Console console)
   const std::int64_t required = settings.requiredSuccesses;
   for (;;) {
     if (counts.passed >= required) {
-      display.permanent("+++ OK, passed " + countText(counts.passed, counts.discarded));
-      display.line(".");
+      display.line("+++ OK, passed " + countText(counts.passed, counts.discarded) + '.');
       return Outcome{Result::Success, counts.passed, counts.discarded, 0, 0, {}, {}};
     }
     if (Wide{counts.discarded} >= Wide{settings.discardRatio} * std::max(counts.passed, required)) {
-      display.permanent("*** Gave up! Passed only " + countText(counts.passed, counts.discarded) +
-                        " tests");
-      display.line(".");
+      display.line("*** Gave up! Passed only " + countText(counts.passed, counts.discarded) +
+                   " tests.");
       return Outcome{Result::GaveUp, counts.passed, counts.discarded, 0, 0, {}, {}};
     }
     throwIfInterrupted();

@@ -188,11 +188,12 @@ Outcome run(const Settings& settings, const Property& property);
 
 /// Checks property case after case and writes the report to console.out: tests until enough
 /// cases passed or too many were declined, shrinks the first failing case greedily, and writes
-/// the success, give-up or failure report. While it runs, a one-line progress text stands on
-/// console.err, but only when that is a terminal (asked once, at the start); console.err is
-/// line buffered for the run and gets its mode back at the end. Errors raised by the property's
-/// parts make a case fail; UserInterrupt (looked at before every case and every candidate) and
-/// failed writes of the report or the progress text end the run and pass to the caller.
+/// the success, give-up or failure report, each of its lines in one write. While it runs, a
+/// one-line progress text stands on console.err, but only when that is a terminal (asked once,
+/// at the start); console.err is line buffered for the run and gets its mode back at the end.
+/// Errors raised by the property's parts make a case fail; UserInterrupt (looked at before every
+/// case and every candidate) and failed writes of the report or the progress text end the run
+/// and pass to the caller.
 Outcome run(const Settings& settings, const Property& property, Console console);
 
 }  // namespace Check

@@ -497,6 +497,62 @@ TEST_F(Runner, EndsAtTheUsersInterruptWithoutAReport) {
   EXPECT_EQ(on.errStream.buffering(), Buffering::Block);
 }
 
+// The writes that reach the report stream in a run, each on its own.
+Lines writesOfTheReport(const Settings& settings, const Property& property) {
+  Recorded on(false);
+  Lines writes;
+  on.out.failWhen([&writes](std::string_view bytes) {
+    writes.emplace_back(bytes);
+    return 0;
+  });
+  run(settings, property, on.console());
+  return writes;
+}
+
+TEST_F(Runner, WritesEachLineOfTheReportInOneWrite) {
+  Settings few = standard();
+  few.requiredSuccesses = 3;
+  few.discardRatio = 1;
+  EXPECT_EQ(writesOfTheReport(few, numbered([](auto...) { return caseOf(passing()); })),
+            Lines{"+++ OK, passed 3 tests.\n"});
+  EXPECT_EQ(writesOfTheReport(few, numbered([](auto...) {
+                                return caseOf(Node{Verdict::discard(), "", {}});
+                              })),
+            Lines{"*** Gave up! Passed only 0 tests; 3 discarded tests.\n"});
+  const TestCase machine{[]() -> Verdict { throw std::runtime_error(execError); },
+                         [] {
+                           return Lines{"one", "two"};
+                         },
+                         {}};
+  EXPECT_EQ(writesOfTheReport(standard(), failsAt(2, machine)),
+            (Lines{"*** Failed! (after 2 tests):\n", "Exception:\n",
+                   "  app/Main:(68,1)-(72,56): Non-exhaustive patterns in function exec\n", "one\n",
+                   "two\n"}));
+}
+
+TEST_F(Runner, LeavesOnlyWholeLinesWhenTheUserInterruptsTheReport) {
+  // The user interrupts as soon as the first piece of the report is out.
+  const auto interruptedAfterTheFirstWrite = [] {
+    auto on = std::make_unique<Recorded>(false);
+    on->out.failWhen([](std::string_view) {
+      noteInterrupt();
+      return 0;
+    });
+    return on;
+  };
+  Settings few = standard();
+  few.requiredSuccesses = 3;
+  const auto success = interruptedAfterTheFirstWrite();
+  run(few, numbered([](auto...) { return caseOf(passing()); }), success->console());
+  EXPECT_EQ(success->out.bytes(), "+++ OK, passed 3 tests.\n");
+
+  clearInterrupt();
+  const auto failure = interruptedAfterTheFirstWrite();
+  EXPECT_THROW(run(standard(), failsAt(1, caseOf(failing("x"))), failure->console()),
+               UserInterrupt);
+  EXPECT_EQ(failure->out.bytes(), "*** Failed! Falsified (after 1 test):\n");
+}
+
 TEST_F(Runner, LetsTheUsersInterruptThroughEveryGuard) {
   const auto interrupts = []() -> Verdict { throw UserInterrupt{}; };
   // While a case is decided.
