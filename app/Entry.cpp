@@ -1,8 +1,11 @@
 // What happens around main: signals at the start, flushes and the status at the end.
 #include "app/Entry.hpp"
 
+#include <limits.h>
 #include <signal.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -49,12 +52,27 @@ void flushBoth() noexcept {
   flushQuietly(Check::standardError());
 }
 
-// Writes the pieces on standard error. Nothing is allocated here, so a message can always be
-// made; a failing standard error leaves nothing more to say.
+// Writes the pieces on standard error as one write, so that no other output comes between
+// them; a text longer than PIPE_BUF, which no single write keeps whole on a pipe anyway, goes
+// in writes of PIPE_BUF bytes. Nothing is allocated here, so a message can always be made; a
+// failing standard error leaves nothing more to say.
 void tellStandardError(std::initializer_list<std::string_view> pieces) noexcept {
   try {
     Check::OutStream& err = Check::standardError();
-    for (std::string_view piece : pieces) err.write(piece);
+    std::array<char, PIPE_BUF> text;
+    std::size_t used = 0;
+    for (std::string_view piece : pieces) {
+      while (!piece.empty()) {
+        if (used == text.size()) {
+          err.write({text.data(), used});
+          used = 0;
+        }
+        const std::size_t taken = piece.copy(text.data() + used, text.size() - used);
+        used += taken;
+        piece.remove_prefix(taken);
+      }
+    }
+    err.write({text.data(), used});
     err.flush();
   } catch (...) {
   }
@@ -73,14 +91,37 @@ void reportError(const char* name, const char* message) noexcept {
                      "\n"});
 }
 
-[[noreturn]] void endByInterrupt() {
-  signal(SIGINT, SIG_DFL);
+sigset_t interruptOnly() noexcept {
   sigset_t interrupt;
   sigemptyset(&interrupt);
   sigaddset(&interrupt, SIGINT);
+  return interrupt;
+}
+
+[[noreturn]] void endByInterrupt() {
+  signal(SIGINT, SIG_DFL);
+  const sigset_t interrupt = interruptOnly();
   sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
   raise(SIGINT);
   std::_Exit(130);  // not reached: the default action ends the process
+}
+
+// Once body is over nothing looks at the flag any more, so an interrupt noted by now ends the
+// process here, and a later one must kill by default. SIGINT is held back while the handler is
+// taken away: one that comes meanwhile stays pending and kills when it is let through.
+void endInterruptHandling() {
+  const sigset_t interrupt = interruptOnly();
+  sigprocmask(SIG_BLOCK, &interrupt, nullptr);
+  signal(SIGINT, SIG_DFL);
+  if (Check::interruptPending()) endByInterrupt();
+  sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
+}
+
+// The end of every way out but the user's interrupt: the flushes write nothing once an
+// interrupt is pending, and then the interrupt wins over the status and any message.
+void finish() {
+  flushBoth();
+  endInterruptHandling();
 }
 
 }  // namespace
@@ -97,22 +138,22 @@ int runProcess(const char* argv0, void (*body)()) {
   const char* name = programName(argv0);
   try {
     body();
-    flushBoth();
+    finish();
     return 0;
   } catch (const Check::UserInterrupt&) {
     flushBoth();
     endByInterrupt();
   } catch (const Check::BrokenPipe& e) {
-    flushBoth();
+    finish();
     if (e.stream() == Check::standardOutput().name()) return 0;
     reportError(name, e.what());
     return 1;
   } catch (const std::exception& e) {
-    flushBoth();
+    finish();
     reportError(name, e.what());
     return 1;
   } catch (...) {
-    flushBoth();
+    finish();
     reportError(name, nullptr);
     return 1;
   }

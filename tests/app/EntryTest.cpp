@@ -2,11 +2,16 @@
 #include "app/Entry.hpp"
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/Machine.hpp"
 #include "check/Interrupt.hpp"
@@ -81,6 +86,81 @@ TEST(Entry, EndsByTheSignalAfterTheUserInterrupt) {
   EXPECT_TRUE(Child::killedBy(run.status, SIGINT)) << run.status;
   EXPECT_EQ(run.out, "");  // nothing more is written once the user has interrupted
   EXPECT_EQ(run.err, "");
+}
+
+// Interrupts that come after the runner's last look at the flag.
+void interruptedBeforeReturning() {
+  Check::standardOutput().write("+++ OK, passed 10000 tests.");  // still buffered
+  ::raise(SIGINT);
+}
+void interruptedBeforeFailing() {
+  ::raise(SIGINT);
+  throw std::runtime_error("boom");
+}
+void interruptedBeforeLosingTheReader() {
+  ::raise(SIGINT);
+  throw Check::BrokenPipe("<stdout>");
+}
+int interruptedOnceTheEntryHasReturned() {
+  const int status = runProcess("checker", [] {});
+  ::raise(SIGINT);
+  return status;
+}
+
+TEST(Entry, EndsByTheSignalAfterAnInterruptThatComesAsTheRunEnds) {
+  struct Row {
+    const char* name;
+    int (*entry)();
+  };
+  for (const Row& row : {Row{"body returns", entryWith<interruptedBeforeReturning>},
+                         Row{"body fails", entryWith<interruptedBeforeFailing>},
+                         Row{"broken pipe", entryWith<interruptedBeforeLosingTheReader>},
+                         Row{"entry has returned", interruptedOnceTheEntryHasReturned}}) {
+    const Child::Finished run = runEntry(row.entry);
+    EXPECT_TRUE(Child::killedBy(run.status, SIGINT)) << row.name << ": status " << run.status;
+    EXPECT_EQ(run.out, "") << row.name;
+    EXPECT_EQ(run.err, "") << row.name;
+  }
+}
+
+// The writes that entry makes on standard error, each on its own: standard error is a socket
+// that keeps every write apart.
+std::vector<std::string> writesOnStandardError(int (*entry)()) {
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
+    ADD_FAILURE() << "socketpair: errno " << errno;
+    return {};
+  }
+  Child::Pipe out;
+  const pid_t pid = Child::forkRunning(entry, {out.write, ends[1]});
+  ::close(ends[1]);
+  std::vector<std::string> writes;
+  std::vector<char> record(65536);
+  for (;;) {
+    const ssize_t n = ::recv(ends[0], record.data(), record.size(), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    writes.emplace_back(record.data(), static_cast<std::size_t>(n));
+  }
+  ::close(ends[0]);
+  Child::waitFor(pid);
+  return writes;
+}
+
+void throwsALongMessage() {
+  throw std::runtime_error(std::string(10000, 'x'));
+}
+
+TEST(Entry, WritesTheMessageInOneWrite) {
+  using Writes = std::vector<std::string>;
+  EXPECT_EQ(writesOnStandardError(entryWith<throwsBoom>), Writes{"checker: boom\n"});
+  EXPECT_EQ(writesOnStandardError(entryWith<throwsSomethingWithoutAMessage>).size(), 1u);
+  // One too long for a single write still arrives whole.
+  std::string joined;
+  for (const std::string& piece : writesOnStandardError(entryWith<throwsALongMessage>)) {
+    joined += piece;
+  }
+  EXPECT_EQ(joined, "checker: " + std::string(10000, 'x') + "\n");
 }
 
 // Interrupts itself: the handler notes the interrupt and restores the default action.
