@@ -1,6 +1,7 @@
 // Buffered output streams over file descriptors.
 #include "check/Stream.hpp"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +31,14 @@ std::ptrdiff_t OutStream::writeSome(std::string_view text) {
   return ::write(fd_, text.data(), text.size());
 }
 
+void OutStream::waitForRoom() {
+  if (sink_.write) return;  // nothing to wait on: the sink is tried again at once
+  pollfd room{fd_, POLLOUT, 0};
+  // A signal ends the wait with EINTR, so that the caller looks at the user's interrupt. A
+  // descriptor in error is ready too: the next write tells what went wrong.
+  if (::poll(&room, 1, -1) < 0 && errno != EINTR) throw WriteError(name_, errno);
+}
+
 void OutStream::writeAll(std::string_view text) {
   while (!text.empty()) {
     throwIfInterrupted();
@@ -38,6 +47,10 @@ void OutStream::writeAll(std::string_view text) {
     if (n < 0) {
       const int error = errno == 0 ? EIO : errno;
       if (error == EINTR) continue;  // the loop looks at the user's interrupt first
+      if (error == EAGAIN || error == EWOULDBLOCK) {
+        waitForRoom();
+        continue;
+      }
       if (error == EPIPE) throw BrokenPipe(name_);
       throw WriteError(name_, error);
     }

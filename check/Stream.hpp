@@ -43,8 +43,11 @@ struct Sink {
 /// Text still buffered when the stream is destroyed is dropped: flush first.
 /// Every write(2) is preceded by a look at the user's interrupt: once it is pending, nothing more
 /// is written and UserInterrupt is raised instead. A write(2) interrupted by a signal (EINTR) is
-/// retried. A failed write(2) raises BrokenPipe (EPIPE) or WriteError, and the text buffered
-/// but not written is dropped, so that a later flush does not fail on it again.
+/// retried. A descriptor that is non-blocking and full (EAGAIN) is waited for with poll(2) until
+/// it takes more, for as long as that takes; a signal ends the wait, so the interrupt is seen
+/// while waiting too. A sink that fails with EAGAIN is tried again at once. A failed write(2)
+/// raises BrokenPipe (EPIPE) or WriteError, and the text buffered but not written is dropped,
+/// so that a later flush does not fail on it again.
 class OutStream {
  public:
   /// The size at which a buffer is written out in Block mode (and in Line mode without a line
@@ -74,6 +77,7 @@ class OutStream {
 
  private:
   std::ptrdiff_t writeSome(std::string_view text);
+  void waitForRoom();
   void writeAll(std::string_view text);
 
   int fd_;

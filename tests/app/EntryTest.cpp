@@ -1,6 +1,7 @@
 // Tests of the process entry: exit status, messages and signals, with bodies of the tests' own.
 #include "app/Entry.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,8 +15,10 @@
 #include <vector>
 
 #include "app/Machine.hpp"
+#include "app/Main.hpp"
 #include "check/Interrupt.hpp"
 #include "check/Stream.hpp"
+#include "tests/app/Expected.hpp"
 #include "tests/support/Child.hpp"
 
 namespace Main {
@@ -161,6 +164,51 @@ TEST(Entry, WritesTheMessageInOneWrite) {
     joined += piece;
   }
   EXPECT_EQ(joined, "checker: " + std::string(10000, 'x') + "\n");
+}
+
+// The check of exprcheck through the entry, with its progress on a terminal whose descriptor
+// another process has made non-blocking and whose buffer is full: its first progress write
+// finds no room, so once started it waits.
+struct RunOnAFullTerminal {
+  RunOnAFullTerminal() {
+    ::fcntl(terminal.secondary, F_SETFL, ::fcntl(terminal.secondary, F_GETFL) | O_NONBLOCK);
+    const std::string chunk(4096, 'f');
+    for (;;) {
+      const ssize_t n = ::write(terminal.secondary, chunk.data(), chunk.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;  // EAGAIN: full
+      filled += static_cast<std::size_t>(n);
+    }
+    pid = Child::forkRunning(entryWith<Main::main>, {out.write, terminal.secondary});
+    out.closeWrite();
+    terminal.closeSecondary();
+    Child::waitUntilAsleep(pid);
+  }
+
+  Child::Terminal terminal;
+  std::size_t filled = 0;
+  Child::Pipe out;
+  pid_t pid = -1;
+};
+
+TEST(Entry, WaitsForAFullNonBlockingTerminalThatIsReadSlowly) {
+  RunOnAFullTerminal run;
+  const std::string shown = Child::readAll(run.terminal.primary, 256);
+  EXPECT_EQ(Child::readAll(run.out.read), Expected::success);
+  const int status = Child::waitFor(run.pid);
+  EXPECT_TRUE(Child::exitedWith(status, 0)) << status;
+  ASSERT_GE(shown.size(), run.filled);
+  // Nothing of the progress is lost or repeated by the waits.
+  EXPECT_TRUE(shown.substr(run.filled) == Expected::progressOnATerminal())
+      << shown.size() - run.filled << " bytes of progress";
+}
+
+TEST(Entry, SeesTheInterruptWhileWaitingForTheTerminal) {
+  RunOnAFullTerminal run;
+  ::kill(run.pid, SIGINT);
+  const int status = Child::waitFor(run.pid);
+  EXPECT_TRUE(Child::killedBy(status, SIGINT)) << status;
+  EXPECT_EQ(Child::readAll(run.out.read), "");
 }
 
 // Interrupts itself: the handler notes the interrupt and restores the default action.

@@ -10,13 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/Expected.hpp"
 #include "tests/support/Child.hpp"
 
 namespace Main {
 namespace {
 
 const std::string program = EXPRCHECK_PATH;
-const std::string success = "+++ OK, passed 10000 tests.\n";
+using Expected::progressOnATerminal;
+using Expected::success;
 
 // Runs exprcheck with standard output and standard error on pipes.
 Child::Finished runWithPipes(const std::vector<std::string>& argv) {
@@ -46,20 +48,6 @@ TEST(Program, LeavesAFileOnStandardErrorEmpty) {
   EXPECT_EQ(std::ftell(file), 0);
   EXPECT_EQ(::lseek(fileno(file), 0, SEEK_END), 0);
   std::fclose(file);
-}
-
-// What a terminal on standard error receives: each count written over the last, then erased.
-std::string progressOnATerminal() {
-  std::string bytes;
-  std::size_t shown = 0;
-  const auto overwrite = [&](const std::string& text) {
-    bytes.append(shown, ' ').append(shown, '\b').append(text).append(text.size(), '\b');
-    shown = text.size();
-  };
-  for (int k = 0; k < 10000; ++k)
-    overwrite("(" + std::to_string(k) + (k == 1 ? " test)" : " tests)"));
-  bytes.append(shown, ' ').append(shown, '\b');
-  return bytes;
 }
 
 TEST(Program, ShowsProgressOnATerminalAndErasesIt) {

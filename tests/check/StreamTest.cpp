@@ -126,14 +126,18 @@ TEST(StreamErrors, RaiseBrokenPipeWhenTheReaderHasGone) {
   EXPECT_NO_THROW(s.flush());
 }
 
-TEST_F(Streams, RetryAWriteInterruptedBySignalAndResumeAPartialOne) {
-  Recording device;
-  int calls = 0;
-  device.failWhen([&calls](std::string_view) { return ++calls <= 2 ? EINTR : 0; });
-  OutStream s(device.sink(), "<dev>", Buffering::None);
-  s.write("hello");
-  EXPECT_EQ(device.bytes(), "hello");
-  EXPECT_EQ(calls, 3);
+// EINTR: a signal ended the write; EAGAIN: a non-blocking device was full (a sink has nothing
+// to wait on, so it is tried again at once).
+TEST_F(Streams, RetryAWriteInterruptedBySignalOrRefusedForNowAndResumeAPartialOne) {
+  for (const int error : {EINTR, EAGAIN}) {
+    Recording device;
+    int calls = 0;
+    device.failWhen([&calls, error](std::string_view) { return ++calls <= 2 ? error : 0; });
+    OutStream s(device.sink(), "<dev>", Buffering::None);
+    s.write("hello");
+    EXPECT_EQ(device.bytes(), "hello") << error;
+    EXPECT_EQ(calls, 3) << error;
+  }
 
   // A device that takes two bytes a call.
   std::string taken;
@@ -147,18 +151,21 @@ TEST_F(Streams, RetryAWriteInterruptedBySignalAndResumeAPartialOne) {
   EXPECT_EQ(taken, "partial writes");
 }
 
-TEST_F(Streams, StopAnInterruptedWriteWhenTheUserInterrupted) {
-  Recording device;
-  int calls = 0;
-  // The signal that interrupts the blocked write is the user's interrupt.
-  device.failWhen([&calls](std::string_view) {
-    ++calls;
-    noteInterrupt();
-    return EINTR;
-  });
-  OutStream s(device.sink(), "<dev>", Buffering::None);
-  EXPECT_THROW(s.write("x"), UserInterrupt);
-  EXPECT_EQ(calls, 1);
+TEST_F(Streams, StopAWriteThatWaitsWhenTheUserInterrupted) {
+  for (const int error : {EINTR, EAGAIN}) {
+    clearInterrupt();
+    Recording device;
+    int calls = 0;
+    // The user interrupts while the write is blocked, or while the device is full.
+    device.failWhen([&calls, error](std::string_view) {
+      ++calls;
+      noteInterrupt();
+      return error;
+    });
+    OutStream s(device.sink(), "<dev>", Buffering::None);
+    EXPECT_THROW(s.write("x"), UserInterrupt) << error;
+    EXPECT_EQ(calls, 1) << error;
+  }
 }
 
 TEST_F(Streams, WriteNothingMoreOnceTheUserInterrupted) {

@@ -8,10 +8,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -106,18 +110,32 @@ pid_t forkRunning(int (*body)(), Streams streams) {
   return pid;
 }
 
-std::string readAll(int fd) {
+std::string readAll(int fd, std::size_t chunk) {
   std::string text;
-  char buffer[65536];
+  std::vector<char> buffer(chunk);
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
     if (n > 0) {
-      text.append(buffer, static_cast<std::size_t>(n));
+      text.append(buffer.data(), static_cast<std::size_t>(n));
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else {
       return text;  // end of file, or EIO once a terminal's other side has closed
     }
+  }
+}
+
+void waitUntilAsleep(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  for (int tries = 0; tries < 10000; ++tries) {
+    std::ifstream stat(path);
+    std::string line;
+    if (!std::getline(stat, line)) return;  // gone already
+    // The state follows the command name in parentheses, a name that may hold a ')' itself.
+    const std::size_t close = line.rfind(')');
+    const char state = close != std::string::npos && close + 2 < line.size() ? line[close + 2] : 0;
+    if (state == 'S' || state == 'Z') return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 

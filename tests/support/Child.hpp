@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,13 @@ pid_t spawn(const std::string& path, const std::vector<std::string>& argv, Strea
 /// Forks a child that puts streams in place, runs body and exits with its result.
 pid_t forkRunning(int (*body)(), Streams streams);
 
-/// Reads fd until end of file (or, on a terminal, until its other side is gone).
-std::string readAll(int fd);
+/// Reads fd until end of file (or, on a terminal, until its other side is gone), at most chunk
+/// bytes a read: a small chunk makes a slow reader.
+std::string readAll(int fd, std::size_t chunk = 65536);
+
+/// Waits until pid sleeps (blocked in a system call) or has ended, as /proc/<pid>/stat tells;
+/// gives up after ten seconds, a safety net against a child that never does either.
+void waitUntilAsleep(pid_t pid);
 
 /// Waits for pid and returns its wait status.
 int waitFor(pid_t pid);
