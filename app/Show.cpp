@@ -60,34 +60,39 @@ void showsPrec(Int d, Int n, Text& out) {
 }
 
 void showsPrec(Int d, const Exp& e, Text& out) {
-  // Either an expression to write at a precedence, or (exp == nullptr) a fixed piece of text
-  // that must follow the expressions pushed before it.
-  struct Item {
-    const Exp* exp;
-    Int prec;
-    std::string_view text;
+  // The operators on the path to the node at hand, each waiting for its right operand, then for
+  // its closing parenthesis. Every operand is written at fieldPrecedence, so enclosed.
+  struct Pending {
+    const Exp* op;
+    bool enclosed;
+    bool rightStarted;
   };
-  WorkStack<Item> todo;
-  todo.push({&e, d, {}});
-  while (!todo.empty()) {
-    const Item item = todo.pop();
-    if (item.exp == nullptr) {
-      out << item.text;
+  WorkStack<Pending> path;
+  const Exp* at = &e;
+  bool enclosed = d >= fieldPrecedence;
+  for (;;) {
+    if (enclosed) out << '(';
+    out << expNames[static_cast<std::size_t>(at->tag())];
+    if (at->tag() != Tag::ANum) {
+      path.push({at, enclosed, false});
+      at = &at->left();
+      enclosed = true;
       continue;
     }
-    const Exp& x = *item.exp;
-    if (item.prec >= fieldPrecedence) {
-      out << '(';
-      todo.push({nullptr, 0, ")"});
+    showsPrec(fieldPrecedence, at->value(), out);
+    if (enclosed) out << ')';
+    for (;;) {
+      if (path.empty()) return;
+      Pending& parent = path.top();
+      if (!parent.rightStarted) {
+        parent.rightStarted = true;
+        out << ' ';
+        at = &parent.op->right();
+        break;
+      }
+      if (parent.enclosed) out << ')';
+      path.pop();
     }
-    out << expNames[static_cast<std::size_t>(x.tag())];
-    if (x.tag() == Tag::ANum) {
-      showsPrec(fieldPrecedence, x.value(), out);
-      continue;
-    }
-    todo.push({&x.right(), fieldPrecedence, {}});
-    todo.push({nullptr, 0, " "});
-    todo.push({&x.left(), fieldPrecedence, {}});
   }
 }
 
