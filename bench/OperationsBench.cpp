@@ -1,36 +1,115 @@
-// How compile, exec, eval, show and == scale with the trees they walk.
+// How compile, exec, eval, show and == scale with the trees they walk, on fresh and recycled
+// memory.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
 #include <benchmark/benchmark.h>
 
 #include "app/Exp.hpp"
 #include "app/Machine.hpp"
 #include "app/Show.hpp"
+#include "bench/TreeCache.hpp"
 #include "bench/Trees.hpp"
 
 namespace {
 
-using Bench::makeTree;
+using Bench::Copy;
+using Bench::History;
 using Bench::nodeCount;
 using Bench::Shape;
+using Main::Exp;
+using Main::Int;
 
-// The tree of the size the benchmark's argument asks for.
-Main::Exp treeFor(const benchmark::State& state, Shape shape) {
-  return makeTree(shape, state.range(0));
-}
+// Each walk as the app does it. Two trees built apart, so that no shared node can decide the
+// answer, for ==; the others walk the first only.
+struct Eval {
+  static constexpr std::string_view name = "BM_Eval";
+  static constexpr bool twoTrees = false;
+  static Int real(const Exp& e, const Exp&) { return Main::eval(e); }
+};
+struct Equal {
+  static constexpr std::string_view name = "BM_Equal";
+  static constexpr bool twoTrees = true;
+  static bool real(const Exp& a, const Exp& b) { return a == b; }
+};
+struct Compile {
+  static constexpr std::string_view name = "BM_Compile";
+  static constexpr bool twoTrees = false;
+  static Main::Program real(const Exp& e, const Exp&) { return Main::compile(e); }
+};
+struct Show {
+  static constexpr std::string_view name = "BM_Show";
+  static constexpr bool twoTrees = false;
+  static std::string real(const Exp& e, const Exp&) { return Main::show(e); }
+};
 
-// N = node count: one instruction per node.
-void BM_Compile(benchmark::State& state, Shape shape) {
-  const Main::Exp e = treeFor(state, shape);
+// Which nodes a row walks: the app's on fresh or recycled memory.
+enum class Row : std::uint8_t { Fresh, Recycled };
+
+template <class Walk>
+void timeWalk(benchmark::State& state, Walk walk) {
   for (auto _ : state) {
-    Main::Program program = Main::compile(e);
-    benchmark::DoNotOptimize(program.data());
+    auto result = walk();
+    benchmark::DoNotOptimize(result);
   }
-  state.SetComplexityN(nodeCount(e));
 }
+
+// N = node count in every row, so that the fitted figure is the time per node.
+template <class Op>
+void BM_Walk(benchmark::State& state, Shape shape, Row row) {
+  const Int nodes = state.range(0);
+  const History history = row == Row::Recycled ? History::Recycled : History::Fresh;
+  const Exp& a = Bench::cachedTree(shape, nodes, history, Copy::First);
+  const Exp& b = Op::twoTrees ? Bench::cachedTree(shape, nodes, history, Copy::Second) : a;
+  if constexpr (Op::twoTrees) {
+    if (!(a == b)) {
+      state.SkipWithError("the two trees differ");
+      return;
+    }
+  }
+  timeWalk(state, [&] { return Op::real(a, b); });
+  state.SetComplexityN(nodeCount(a));
+  if constexpr (std::is_same_v<decltype(Op::real(a, b)), std::string>) {
+    // For a figure per character written beside the one per node.
+    state.SetBytesProcessed(state.iterations() * static_cast<Int>(Op::real(a, b).size()));
+  }
+}
+
+// Registers BM_Walk<Op> as name/<shape>/<row> for every shape and row, over the tree sizes.
+template <class Op>
+bool registerWalk() {
+  constexpr std::array<std::pair<Shape, std::string_view>, 3> shapes{{
+      {Shape::Balanced, "Balanced"},
+      {Shape::LeftChain, "LeftChain"},
+      {Shape::RightChain, "RightChain"},
+  }};
+  constexpr std::array<std::pair<Row, std::string_view>, 2> rows{{
+      {Row::Fresh, "Fresh"},
+      {Row::Recycled, "Recycled"},
+  }};
+  for (const auto& [shape, shapeName] : shapes) {
+    for (const auto& [row, rowName] : rows) {
+      const std::string name =
+          std::string(Op::name) + '/' + std::string(shapeName) + '/' + std::string(rowName);
+      benchmark::RegisterBenchmark(name.c_str(), BM_Walk<Op>, shape, row)
+          ->Apply(Bench::overTreeSizes);
+    }
+  }
+  return true;
+}
+
+[[maybe_unused]] const bool registered = registerWalk<Compile>() && registerWalk<Eval>() &&
+                                         registerWalk<Show>() && registerWalk<Equal>();
 
 // N = program length = node count. The left chain's program holds half its values on the
 // stack at once, the right chain's at most two.
 void BM_Exec(benchmark::State& state, Shape shape) {
-  const Main::Program program = Main::compile(treeFor(state, shape));
+  const Main::Program program =
+      Main::compile(Bench::cachedTree(shape, state.range(0), History::Fresh, Copy::First));
   const Main::Stack empty;
   for (auto _ : state) {
     Main::Stack left = Main::exec(empty, program);
@@ -39,45 +118,6 @@ void BM_Exec(benchmark::State& state, Shape shape) {
   state.SetComplexityN(static_cast<benchmark::IterationCount>(program.size()));
 }
 
-// N = node count.
-void BM_Eval(benchmark::State& state, Shape shape) {
-  const Main::Exp e = treeFor(state, shape);
-  for (auto _ : state) {
-    Main::Int value = Main::eval(e);
-    benchmark::DoNotOptimize(value);
-  }
-  state.SetComplexityN(nodeCount(e));
-}
-
-// N = length of the text written.
-void BM_Show(benchmark::State& state, Shape shape) {
-  const Main::Exp e = treeFor(state, shape);
-  const auto length = static_cast<benchmark::IterationCount>(Main::show(e).size());
-  for (auto _ : state) {
-    std::string text = Main::show(e);
-    benchmark::DoNotOptimize(text.data());
-  }
-  state.SetComplexityN(length);
-  state.SetBytesProcessed(state.iterations() * length);
-}
-
-// N = node count of either tree. The two are built apart, so that no shared node can decide the
-// answer: every pair of nodes is visited.
-void BM_Equal(benchmark::State& state, Shape shape) {
-  const Main::Exp a = treeFor(state, shape);
-  const Main::Exp b = treeFor(state, shape);
-  for (auto _ : state) {
-    bool same = a == b;
-    benchmark::DoNotOptimize(same);
-  }
-  if (!(a == b)) state.SkipWithError("the two trees differ");
-  state.SetComplexityN(nodeCount(a));
-}
-
 }  // namespace
 
-BENCH_EACH_SHAPE(BM_Compile);
 BENCH_EACH_SHAPE(BM_Exec);
-BENCH_EACH_SHAPE(BM_Eval);
-BENCH_EACH_SHAPE(BM_Show);
-BENCH_EACH_SHAPE(BM_Equal);

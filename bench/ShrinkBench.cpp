@@ -6,6 +6,7 @@
 
 #include "app/Exp.hpp"
 #include "app/Shrink.hpp"
+#include "bench/TreeCache.hpp"
 #include "bench/Trees.hpp"
 
 namespace {
@@ -54,7 +55,8 @@ Prefix prefixOfWork(const Exp& e) {
 // shallow candidates, a chain few deep ones; were a candidate to cost the tree's size, the chains
 // would drift from the line.
 void BM_ShrinkPrefix(benchmark::State& state, Bench::Shape shape) {
-  const Exp e = Bench::makeTree(shape, state.range(0));
+  const Exp& e =
+      Bench::cachedTree(shape, state.range(0), Bench::History::Fresh, Bench::Copy::First);
   const Prefix prefix = prefixOfWork(e);
   for (auto _ : state) {
     Main::ExpShrinks shrinks = Main::shrinkExp(e);
