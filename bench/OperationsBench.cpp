@@ -1,5 +1,5 @@
 // How compile, exec, eval, show and == scale with the trees they walk, on fresh and recycled
-// memory.
+// memory, beside the same walks done plainly.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -12,6 +12,7 @@
 #include "app/Exp.hpp"
 #include "app/Machine.hpp"
 #include "app/Show.hpp"
+#include "bench/Plain.hpp"
 #include "bench/TreeCache.hpp"
 #include "bench/Trees.hpp"
 
@@ -20,35 +21,42 @@ namespace {
 using Bench::Copy;
 using Bench::History;
 using Bench::nodeCount;
+using Bench::PlainNode;
 using Bench::Shape;
 using Main::Exp;
 using Main::Int;
 
-// Each walk as the app does it. Two trees built apart, so that no shared node can decide the
-// answer, for ==; the others walk the first only.
+// Each walk as the app does it and as the baseline does it. Two trees built apart, so that no
+// shared node can decide the answer, for ==; the others walk the first only.
 struct Eval {
   static constexpr std::string_view name = "BM_Eval";
   static constexpr bool twoTrees = false;
   static Int real(const Exp& e, const Exp&) { return Main::eval(e); }
+  static Int plain(const PlainNode& e, const PlainNode&) { return Bench::plainEval(e); }
 };
 struct Equal {
   static constexpr std::string_view name = "BM_Equal";
   static constexpr bool twoTrees = true;
   static bool real(const Exp& a, const Exp& b) { return a == b; }
+  static bool plain(const PlainNode& a, const PlainNode& b) { return Bench::plainEqual(a, b); }
 };
 struct Compile {
   static constexpr std::string_view name = "BM_Compile";
   static constexpr bool twoTrees = false;
   static Main::Program real(const Exp& e, const Exp&) { return Main::compile(e); }
+  static Main::Program plain(const PlainNode& e, const PlainNode&) {
+    return Bench::plainCompile(e);
+  }
 };
 struct Show {
   static constexpr std::string_view name = "BM_Show";
   static constexpr bool twoTrees = false;
   static std::string real(const Exp& e, const Exp&) { return Main::show(e); }
+  static std::string plain(const PlainNode& e, const PlainNode&) { return Bench::plainShow(e); }
 };
 
-// Which nodes a row walks: the app's on fresh or recycled memory.
-enum class Row : std::uint8_t { Fresh, Recycled };
+// Which nodes a row walks: the app's on fresh or recycled memory, or the plain baseline's.
+enum class Row : std::uint8_t { Fresh, Recycled, Baseline };
 
 template <class Walk>
 void timeWalk(benchmark::State& state, Walk walk) {
@@ -71,7 +79,20 @@ void BM_Walk(benchmark::State& state, Shape shape, Row row) {
       return;
     }
   }
-  timeWalk(state, [&] { return Op::real(a, b); });
+  switch (row) {
+    case Row::Fresh:
+    case Row::Recycled: timeWalk(state, [&] { return Op::real(a, b); }); break;
+    case Row::Baseline: {
+      const PlainNode& pa = Bench::cachedPlainTree(shape, nodes, Copy::First);
+      const PlainNode& pb = Op::twoTrees ? Bench::cachedPlainTree(shape, nodes, Copy::Second) : pa;
+      if (Op::plain(pa, pb) != Op::real(a, b)) {
+        state.SkipWithError("the baseline's result differs from the app's");
+        return;
+      }
+      timeWalk(state, [&] { return Op::plain(pa, pb); });
+      break;
+    }
+  }
   state.SetComplexityN(nodeCount(a));
   if constexpr (std::is_same_v<decltype(Op::real(a, b)), std::string>) {
     // For a figure per character written beside the one per node.
@@ -87,9 +108,10 @@ bool registerWalk() {
       {Shape::LeftChain, "LeftChain"},
       {Shape::RightChain, "RightChain"},
   }};
-  constexpr std::array<std::pair<Row, std::string_view>, 2> rows{{
+  constexpr std::array<std::pair<Row, std::string_view>, 3> rows{{
       {Row::Fresh, "Fresh"},
       {Row::Recycled, "Recycled"},
+      {Row::Baseline, "Baseline"},
   }};
   for (const auto& [shape, shapeName] : shapes) {
     for (const auto& [row, rowName] : rows) {

@@ -30,4 +30,12 @@ const Exp& cachedTree(Shape shape, Int nodes, History history, Copy copy) {
   return at->second;
 }
 
+const PlainNode& cachedPlainTree(Shape shape, Int nodes, Copy copy) {
+  static std::map<std::tuple<Shape, Int, Copy>, PlainTree> trees;
+  const auto key = std::make_tuple(shape, nodes, copy);
+  auto at = trees.find(key);
+  if (at == trees.end()) at = trees.emplace(key, makePlainTree(shape, nodes)).first;
+  return at->second.root();
+}
+
 }  // namespace Bench

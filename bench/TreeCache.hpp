@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "app/Exp.hpp"
+#include "bench/Plain.hpp"
 #include "bench/Trees.hpp"
 
 namespace Bench {
@@ -22,5 +23,8 @@ enum class Copy : std::uint8_t { First, Second };
 /// must see the same tree; and a tree dropped between rows would hand its memory to the next
 /// row's fresh tree. Not for concurrent use.
 const Exp& cachedTree(Shape shape, Int nodes, History history, Copy copy);
+
+/// makePlainTree(shape, nodes), kept likewise.
+const PlainNode& cachedPlainTree(Shape shape, Int nodes, Copy copy);
 
 }  // namespace Bench
