@@ -1,5 +1,6 @@
-// The suite's entry: Google Benchmark's own main, run on a thread with a deep stack.
-#include <pthread.h>
+// The suite's entry: Google Benchmark's own main, in a process whose stack takes deep recursion.
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdio>
@@ -9,31 +10,33 @@
 namespace {
 
 // The baseline rows walk chains of 2^20 nodes by plain recursion, 2^19 calls deep: 32 to 64 MiB
-// of stack on this build, so this leaves room four times over. It is only reserved: pages are
-// committed as the walks reach them.
-constexpr std::size_t stackBytes = std::size_t{256} << 20;
+// of stack on this build, so this leaves room four times over.
+constexpr rlim_t stackBytes = rlim_t{256} << 20;
 
-void* runBenchmarks(void* ran) {
-  *static_cast<std::size_t*>(ran) = benchmark::RunSpecifiedBenchmarks();
-  return nullptr;
+// Where the stack limit is lower than stackBytes, raises it and starts the program again: the
+// main thread's stack is laid out from the limit when a program starts. The rows stay on the
+// main thread, so that they allocate as the app does. Returns when the program is to go on as
+// it is; where the limit cannot be raised, that is with a warning.
+void ensureDeepStack(char** argv) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_STACK, &limit) != 0) return;
+  if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= stackBytes) return;
+  limit.rlim_cur = stackBytes;
+  if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= stackBytes) {
+    if (setrlimit(RLIMIT_STACK, &limit) == 0) execv("/proc/self/exe", argv);
+  }
+  std::fputs("exprcheck-bench: cannot raise the stack limit to 256 MiB; the baseline rows of the "
+             "largest chains may overflow the stack\n",
+             stderr);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  ensureDeepStack(argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  pthread_attr_t attributes;
-  pthread_t thread;
-  std::size_t ran = 0;
-  if (pthread_attr_init(&attributes) != 0 ||
-      pthread_attr_setstacksize(&attributes, stackBytes) != 0 ||
-      pthread_create(&thread, &attributes, runBenchmarks, &ran) != 0) {
-    std::fputs("exprcheck-bench: cannot start the thread that runs the benchmarks\n", stderr);
-    return 1;
-  }
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
+  const std::size_t ran = benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return ran > 0 ? 0 : 1;  // a filter that matches nothing runs nothing: not a pass
 }
