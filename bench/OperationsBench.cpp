@@ -1,5 +1,4 @@
-// How compile, exec, eval, show and == scale with the trees they walk, on fresh and recycled
-// memory, beside the same walks done plainly.
+// How compile, exec, eval, show and == scale with their trees: fresh, recycled and plain ones.
 #include <array>
 #include <cstdint>
 #include <string>

@@ -1,5 +1,4 @@
-// The baseline the operation rows are measured against: plain heap nodes, walked by plain
-// recursion.
+// The baseline of the operation rows: plain heap nodes, walked by plain recursion.
 #pragma once
 
 #include <memory>
