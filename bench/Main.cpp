@@ -1,4 +1,5 @@
 // The suite's entry: Google Benchmark's own main, in a process whose stack takes deep recursion.
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -25,15 +26,26 @@ void ensureDeepStack(char** argv) {
   if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= stackBytes) {
     if (setrlimit(RLIMIT_STACK, &limit) == 0) execv("/proc/self/exe", argv);
   }
-  std::fputs("exprcheck-bench: cannot raise the stack limit to 256 MiB; the baseline rows of the "
-             "largest chains may overflow the stack\n",
-             stderr);
+  std::fputs(
+      "exprcheck-bench: cannot raise the stack limit to 256 MiB; the baseline rows of the "
+      "largest chains may overflow the stack\n",
+      stderr);
+}
+
+// The largest outputs, 16 MiB programs and texts, would be mapped afresh by every call and then
+// faulted in page by page, for the app's walk and the baseline alike, and the figure would be
+// the kernel's. Kept in the heap up to 32 MiB (the most this setting allows), each call reuses
+// the memory of the one before.
+void keepLargeBuffersInTheHeap() {
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   ensureDeepStack(argv);
+  keepLargeBuffersInTheHeap();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const std::size_t ran = benchmark::RunSpecifiedBenchmarks();
