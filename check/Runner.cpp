@@ -10,6 +10,23 @@
 
 namespace Check {
 
+namespace {
+
+// A hand-made case: its parts as given, an empty lines or candidates part giving none.
+struct Scripted {
+  TestCase::Parts parts;
+
+  Verdict verdict() const { return parts.verdict(); }
+  std::vector<std::string> lines() const {
+    return parts.lines ? parts.lines() : std::vector<std::string>{};
+  }
+  Candidates candidates() const { return parts.candidates ? parts.candidates() : Candidates{}; }
+};
+
+}  // namespace
+
+TestCase::TestCase(Parts parts) : TestCase(of<Scripted>(std::move(parts))) {}
+
 std::optional<TestCase> Candidates::next() {
   if (!produce_) return std::nullopt;
   return produce_();
@@ -137,7 +154,7 @@ Outcome shrinkAndReport(Display& display, const Settings& settings, const Counts
     std::optional<TestCase> candidate;
     if (auto error = guard([&] {
           if (!candidates) {
-            candidates = current && current->candidates ? current->candidates() : Candidates{};
+            candidates = current ? current->candidates() : Candidates{};
           }
           candidate = candidates->next();
         })) {
@@ -160,7 +177,7 @@ Outcome shrinkAndReport(Display& display, const Settings& settings, const Counts
 
   for (const std::string& line : failureHeader(reason, tests, shrinks)) display.line(line);
   std::vector<std::string> lines;
-  if (current && current->lines) {
+  if (current) {
     if (auto error = guard([&] { lines = current->lines(); })) {
       lines = {formatError("Exception thrown while showing test case", *error)};
     }

@@ -28,6 +28,7 @@ namespace {
 using CheckTest::Capture;
 using CheckTest::Recording;
 using Lines = std::vector<std::string>;
+using Parts = TestCase::Parts;
 
 constexpr std::int64_t maxInt = std::numeric_limits<std::int64_t>::max();
 const std::string execError = "app/Main:(68,1)-(72,56): Non-exhaustive patterns in function exec\n";
@@ -53,9 +54,9 @@ Node failing(std::string line, std::vector<Node> candidates = {}) {
   return {Verdict::fail("Falsified"), std::move(line), std::move(candidates)};
 }
 
-TestCase caseOf(const Node& node, std::shared_ptr<Probe> probe = std::make_shared<Probe>()) {
+Parts caseOf(const Node& node, std::shared_ptr<Probe> probe = std::make_shared<Probe>()) {
   auto held = std::make_shared<const Node>(node);
-  return TestCase{
+  return Parts{
       [held] { return held->verdict; },
       [held, probe] {
         ++probe->linesShown;
@@ -73,7 +74,7 @@ TestCase caseOf(const Node& node, std::shared_ptr<Probe> probe = std::make_share
 }
 
 // parent with a single candidate, which child() makes when it is asked for.
-TestCase withOnlyCandidate(TestCase parent, std::function<TestCase()> child) {
+Parts withOnlyCandidate(Parts parent, std::function<TestCase()> child) {
   parent.candidates = [child = std::move(child)] {
     return Candidates([child, given = false]() mutable -> std::optional<TestCase> {
       if (std::exchange(given, true)) return std::nullopt;
@@ -321,8 +322,8 @@ TEST_F(Runner, CountsTheShownLengthInCharacters) {
 }
 
 TEST_F(Runner, ReportsAnErrorOfTheCaseWithItsMessage) {
-  const TestCase boom{[]() -> Verdict { throw std::runtime_error("boom"); },
-                      [] { return Lines{"third"}; }, [] { return Candidates{}; }};
+  const Parts boom{[]() -> Verdict { throw std::runtime_error("boom"); },
+                   [] { return Lines{"third"}; }, [] { return Candidates{}; }};
   const Ran ran = record(standard(), failsAt(3, boom));
   EXPECT_EQ(ran.out, "*** Failed! Exception: 'boom' (after 3 tests):\nthird\n");
   EXPECT_EQ(ran.outcome.reason, "Exception: 'boom'");
@@ -334,15 +335,15 @@ TEST_F(Runner, ReportsAnErrorOfTheCaseWithItsMessage) {
                            }));
   EXPECT_EQ(early.out, "*** Failed! Exception: 'boom' (after 3 tests):\n");
 
-  const TestCase odd{[]() -> Verdict { throw 42; }, {}, {}};
+  const Parts odd{[]() -> Verdict { throw 42; }, {}, {}};
   EXPECT_EQ(record(standard(), failsAt(1, odd)).out,
             "*** Failed! Exception: '" + std::string(unknownErrorText) + "' (after 1 test):\n");
 }
 
 TEST_F(Runner, ListsTheLinesOfAMultiLineMessage) {
-  const TestCase machine{[]() -> Verdict { throw std::runtime_error(execError); },
-                         [] { return Lines{"ASub (ANum 1) (ANum 2)"}; },
-                         {}};
+  const Parts machine{[]() -> Verdict { throw std::runtime_error(execError); },
+                      [] { return Lines{"ASub (ANum 1) (ANum 2)"}; },
+                      {}};
   const Ran ran = record(standard(), failsAt(1, machine));
   EXPECT_EQ(ran.out,
             "*** Failed! (after 1 test):\n"
@@ -353,9 +354,9 @@ TEST_F(Runner, ListsTheLinesOfAMultiLineMessage) {
 }
 
 TEST_F(Runner, MakesAFailingCandidateOfOneThatRaises) {
-  const TestCase raising{[]() -> Verdict { throw std::runtime_error("bad candidate"); },
-                         [] { return Lines{"child"}; },
-                         {}};
+  const Parts raising{[]() -> Verdict { throw std::runtime_error("bad candidate"); },
+                      [] { return Lines{"child"}; },
+                      {}};
   const TestCase root = withOnlyCandidate(caseOf(failing("root")), [raising] { return raising; });
   const Ran ran = record(standard(), failsAt(1, root));
   EXPECT_EQ(ran.out,
@@ -363,14 +364,14 @@ TEST_F(Runner, MakesAFailingCandidateOfOneThatRaises) {
 }
 
 TEST_F(Runner, StopsShrinkingWhenTheCandidatesCannotBeMade) {
-  TestCase root = caseOf(failing("root"));
+  Parts root = caseOf(failing("root"));
   root.candidates = []() -> Candidates { throw std::runtime_error("no list"); };
   EXPECT_EQ(
       record(standard(), failsAt(1, root)).out,
       "*** Failed! Exception while generating shrink-list: 'no list' (after 1 test):\nroot\n");
 
   // The counts stay as they were when the next candidate fails to come.
-  TestCase child = caseOf(failing("child"));
+  Parts child = caseOf(failing("child"));
   child.candidates = [] {
     return Candidates([]() -> std::optional<TestCase> { throw std::runtime_error("stuck"); });
   };
@@ -399,7 +400,7 @@ TEST_F(Runner, StopsShrinkingWhenTheSummaryCannotBeShown) {
 }
 
 TEST_F(Runner, ReplacesALineThatCannotBeShownByTheError) {
-  TestCase unshowable = caseOf(failing("never"));
+  Parts unshowable = caseOf(failing("never"));
   unshowable.lines = []() -> Lines { throw std::runtime_error("no show"); };
   const Ran ran = record(standard(), failsAt(1, unshowable));
   EXPECT_EQ(ran.out,
@@ -415,7 +416,7 @@ TEST_F(Runner, ReplacesALineThatCannotBeShownByTheError) {
 }
 
 TEST_F(Runner, ReportsAFailedWriteOfTheCounterexampleAfterIt) {
-  TestCase three = caseOf(failing(""));
+  Parts three = caseOf(failing(""));
   three.lines = [] { return Lines{"one", "two", "three"}; };
   const auto runWith = [&three](const Recording::Rule& rule) {
     Recorded on(false);
@@ -556,31 +557,31 @@ TEST_F(Runner, LeavesOnlyWholeLinesWhenTheUserInterruptsTheReport) {
 TEST_F(Runner, LetsTheUsersInterruptThroughEveryGuard) {
   const auto interrupts = []() -> Verdict { throw UserInterrupt{}; };
   // While a case is decided.
-  EXPECT_THROW(record(standard(), failsAt(2, TestCase{interrupts, {}, {}})), UserInterrupt);
+  EXPECT_THROW(record(standard(), failsAt(2, Parts{interrupts, {}, {}})), UserInterrupt);
   // While a candidate is decided.
-  TestCase root = caseOf(failing("root"));
+  Parts root = caseOf(failing("root"));
   root.candidates = [interrupts] {
     return Candidates([interrupts]() -> std::optional<TestCase> {
-      return TestCase{interrupts, {}, {}};
+      return Parts{interrupts, {}, {}};
     });
   };
   EXPECT_THROW(record(standard(), failsAt(1, root)), UserInterrupt);
   // While the candidates are made, and while the counterexample is shown.
   root.candidates = []() -> Candidates { throw UserInterrupt{}; };
   EXPECT_THROW(record(standard(), failsAt(1, root)), UserInterrupt);
-  TestCase unshowable = caseOf(failing("x"));
+  Parts unshowable = caseOf(failing("x"));
   unshowable.lines = []() -> Lines { throw UserInterrupt{}; };
   EXPECT_THROW(record(standard(), failsAt(1, unshowable)), UserInterrupt);
 }
 
 TEST_F(Runner, LooksForTheUsersInterruptBeforeEveryCandidate) {
   const auto probe = std::make_shared<Probe>();
-  TestCase noting = caseOf(passing());
+  Parts noting = caseOf(passing());
   noting.verdict = [] {
     noteInterrupt();
     return Verdict::pass();
   };
-  TestCase root = caseOf(failing("root"));
+  Parts root = caseOf(failing("root"));
   root.candidates = [noting, probe] {
     return Candidates([noting, probe]() -> std::optional<TestCase> {
       ++probe->candidatesTaken;
@@ -647,7 +648,7 @@ std::vector<std::int64_t> sizesOf(const Settings& settings,
   quiet.printReport = false;
   run(quiet, numbered([&](std::int64_t k, Seed, std::int64_t size) {
         sizes.push_back(size);
-        return TestCase{[v = verdict(k)] { return v; }, {}, {}};
+        return Parts{[v = verdict(k)] { return v; }, {}, {}};
       }));
   return sizes;
 }
