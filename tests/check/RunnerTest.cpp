@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <functional>
@@ -812,6 +813,96 @@ TEST_F(Runner, ForAllShrinkMakesTheShrinkerCandidatesIntoCases) {
     shown.push_back(next->lines().front());
   }
   EXPECT_EQ(shown, (Lines{"0", "5", "8", "9"}));
+}
+
+TEST_F(Runner, ForAllShrinkRaisesEachErrorFromThePartThatMeetsIt) {
+  const auto shrink = [](std::int64_t) -> IntShrinks { throw std::runtime_error("shrink"); };
+  const auto print = [](std::int64_t) -> Lines { throw std::runtime_error("print"); };
+  const auto pred = [](std::int64_t) -> bool { throw std::runtime_error("pred"); };
+  // Making the case computes none of its parts.
+  const TestCase c = forAllShrink(arbitraryInt, shrink, print, pred)(seedFrom(1), 5);
+  const auto errorOf = [](const auto& part) { return guard(part).value_or("no error"); };
+  EXPECT_EQ(errorOf([&] { (void)c.verdict(); }), "pred");
+  EXPECT_EQ(errorOf([&] { (void)c.lines(); }), "print");
+  EXPECT_EQ(errorOf([&] { (void)c.candidates(); }), "shrink");
+}
+
+// Values standing for an integer that own memory, so that a value lost, ended twice or read
+// after its end shows under the sanitizers: one that a case holds inside itself, one too big
+// for that, one whose move may raise, and one that cannot be copied. Moving the first leaves
+// the source holding its memory too, so that a source not ended shows as well.
+struct Small {
+  explicit Small(std::int64_t v) : x(std::make_shared<const std::int64_t>(v)) {}
+  Small(const Small&) = default;
+  Small(Small&& other) noexcept : x(other.x) {}
+  std::int64_t get() const { return *x; }
+  std::shared_ptr<const std::int64_t> x;
+};
+struct Big : Small {
+  using Small::Small;
+  std::array<std::int64_t, 8> more{};
+};
+struct RaisingMove : Small {
+  using Small::Small;
+  RaisingMove(const RaisingMove&) = default;
+  RaisingMove(RaisingMove&& other) noexcept(false) : Small(other) {}
+};
+struct MoveOnly {
+  explicit MoveOnly(std::int64_t v) : x(std::make_unique<const std::int64_t>(v)) {}
+  std::int64_t get() const { return *x; }
+  std::unique_ptr<const std::int64_t> x;
+};
+
+template <class V>
+class CaseOf : public ::testing::Test {};
+using Held = ::testing::Types<Small, Big, RaisingMove, MoveOnly>;
+TYPED_TEST_SUITE(CaseOf, Held);
+
+// The cases of "every x is below 10" over values of V drawn as the size, shown by show: each
+// keeps its value and its judge through copies, moves and assignments, and beyond the property.
+template <class V, class Show>
+void expectCasesKeepTheirValue(const Show& show) {
+  const auto gen = [](Seed, std::int64_t size) { return V(size); };
+  const auto shrink = [](const V& v) { return IntShrinks(v.get()); };
+  const auto below = [](const V& v) { return v.get() < 10; };
+  const auto shown = [&show](std::int64_t x) { return show(V(x)); };
+  std::optional<Property> property = forAllShrink(gen, shrink, show, below);
+  std::optional<TestCase> ten = (*property)(seedFrom(1), 10);
+  TestCase copied = *ten;
+  TestCase three = (*property)(seedFrom(1), 3);
+  TestCase assigned = three;
+  assigned = copied;
+  const TestCase& alias = assigned;
+  assigned = alias;
+  TestCase moved = std::move(*ten);
+  three = std::move(moved);
+  moved = copied;
+  ten.reset();
+  property.reset();
+  for (const TestCase* c : {&copied, &assigned, &three, &moved}) {
+    EXPECT_EQ(c->verdict().kind, Verdict::Kind::Fail);
+    EXPECT_EQ(c->lines(), shown(10));
+  }
+  // Candidates outlive the case they come from, and each is a case of its own.
+  Candidates candidates = std::optional<TestCase>(copied)->candidates();
+  Lines lines;
+  while (std::optional<TestCase> next = candidates.next()) {
+    const TestCase candidate = *next;
+    next.reset();
+    EXPECT_EQ(candidate.verdict().kind, Verdict::Kind::Pass);
+    lines.push_back(candidate.lines().front());
+  }
+  EXPECT_EQ(lines, (Lines{shown(0)[0], shown(5)[0], shown(8)[0], shown(9)[0]}));
+}
+
+TYPED_TEST(CaseOf, KeepsItsValueAndJudgeThroughCopiesMovesAndTheEndOfItsProperty) {
+  // A judge without state, which the cases copy, and one that owns memory, which they share.
+  expectCasesKeepTheirValue<TypeParam>(
+      [](const TypeParam& v) { return Lines{std::to_string(v.get())}; });
+  expectCasesKeepTheirValue<TypeParam>(
+      [unit = std::string(" units, in a text too long to be held in place")](const TypeParam& v) {
+        return Lines{std::to_string(v.get()) + unit};
+      });
 }
 
 // A shrink sequence that cannot be copied.
