@@ -521,11 +521,11 @@ TEST_F(Runner, WritesEachLineOfTheReportInOneWrite) {
                                 return caseOf(Node{Verdict::discard(), "", {}});
                               })),
             Lines{"*** Gave up! Passed only 0 tests; 3 discarded tests.\n"});
-  const TestCase machine{[]() -> Verdict { throw std::runtime_error(execError); },
-                         [] {
-                           return Lines{"one", "two"};
-                         },
-                         {}};
+  const TestCase machine = Parts{[]() -> Verdict { throw std::runtime_error(execError); },
+                                 [] {
+                                   return Lines{"one", "two"};
+                                 },
+                                 {}};
   EXPECT_EQ(writesOfTheReport(standard(), failsAt(2, machine)),
             (Lines{"*** Failed! (after 2 tests):\n", "Exception:\n",
                    "  app/Main:(68,1)-(72,56): Non-exhaustive patterns in function exec\n", "one\n",
