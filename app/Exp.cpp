@@ -1,6 +1,9 @@
 // Construction, release, evaluation and equality of expressions.
 #include "app/Exp.hpp"
 
+#include <array>
+#include <cstddef>
+
 #include "app/Walk.hpp"
 #include "app/WorkStack.hpp"
 
@@ -8,14 +11,12 @@ namespace Main {
 
 namespace {
 
+// All three results are worked out and the operator's looked up, so that no branch depends
+// on the operators of a random tree. A literal is not combined; its slot is never read.
 Int combine(Tag op, Int left, Int right) noexcept {
-  switch (op) {
-    case Tag::APlus: return wrapAdd(left, right);
-    case Tag::ASub: return wrapSub(left, right);
-    case Tag::AMult: return wrapMul(left, right);
-    case Tag::ANum: break;
-  }
-  return left;  // unreachable: literals are not combined
+  const std::array<Int, 4> byTag{left, wrapAdd(left, right), wrapSub(left, right),
+                                 wrapMul(left, right)};
+  return byTag[static_cast<std::size_t>(op)];
 }
 
 // Drops one of node's holds. Returns whether it was the last; the caller then has node alone.

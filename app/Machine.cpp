@@ -2,6 +2,7 @@
 #include "app/Machine.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 
 #include "app/Walk.hpp"
@@ -20,15 +21,9 @@ StackMachineError::StackMachineError()
 
 namespace {
 
-SInstr instructionFor(const Exp& x) noexcept {
-  switch (x.tag()) {
-    case Tag::ANum: return SPush(x.value());
-    case Tag::APlus: return SPlus;
-    case Tag::ASub: return SSub;
-    case Tag::AMult: return SMult;
-  }
-  return SPlus;  // unreachable
-}
+// Indexed by Tag: the instruction of each operator. A lookup rather than a switch, so that no
+// branch depends on the operators of a random tree.
+constexpr std::array<Code, 4> operatorCodes{Code::SPush, Code::SPlus, Code::SSub, Code::SMult};
 
 // Room for the program of a typical expression of the check (33 nodes on average, 255 at
 // most); larger ones grow as usual.
@@ -49,15 +44,16 @@ Program compile(const Exp& e) {
   Program program;
   program.reserve(typicalProgramSize);
   // Each node's instruction is appended once its operands' code is, the right operand's first.
+  // The appends are inlined into the walk, where the compiler would otherwise leave them calls.
   struct Appended {};
   foldPostorder(
       e, Order::RightFirst,
-      [&program](const Exp& literal) {
+      [&program](const Exp& literal) __attribute__((always_inline)) {
         program.push_back(SPush(literal.value()));
         return Appended{};
       },
-      [&program](const Exp& op, Appended, Appended) {
-        program.push_back(instructionFor(op));
+      [&program](const Exp& op, Appended, Appended) __attribute__((always_inline)) {
+        program.push_back({operatorCodes[static_cast<std::size_t>(op.tag())], 0});
         return Appended{};
       });
   return program;

@@ -55,9 +55,11 @@ auto foldOperator(const Exp& op, Leaf& leaf, Combine& combine, int depthLeft)
     -> std::invoke_result_t<Leaf&, const Exp&>;
 
 // Folds x, an operand depthLeft levels above the explicit stack's. A literal is folded in
-// place, so that only operators cost a call.
+// place, so that only operators cost a call: always inlined, or the compiler may make this the
+// recursive function instead.
 template <bool leftFirst, class Leaf, class Combine>
-inline auto foldOperand(const Exp& x, Leaf& leaf, Combine& combine, int depthLeft) {
+[[gnu::always_inline]] inline auto foldOperand(const Exp& x, Leaf& leaf, Combine& combine,
+                                               int depthLeft) {
   if (x.tag() == Tag::ANum) return leaf(x);
   return foldOperator<leftFirst>(x, leaf, combine, depthLeft);
 }
