@@ -122,8 +122,8 @@ Exp ANum(Int value);
 inline Exp makeLiteral(Int value) {
   return Exp(new (NodeMemory::take()) Exp::Node(value));
 }
-/// The operator node of variant op (not Tag::ANum) over left and right. Allocates one node, in
-/// place; raises std::bad_alloc.
+/// The operator node of variant op (not Tag::ANum) over left and right, built inline. Allocates
+/// one node; raises std::bad_alloc.
 inline Exp makeOperator(Tag op, Exp left, Exp right) {
   return Exp(new (NodeMemory::take()) Exp::Node(op, std::move(left), std::move(right)));
 }
