@@ -64,8 +64,8 @@ void Exp::release(const Node* top) noexcept {
     }
     if (waiting == nullptr) return;
     Node* op = waiting;
-    waiting = const_cast<Node*>(std::exchange(op->operands.left.node_, nullptr));
-    const Node* right = std::exchange(op->operands.right.node_, nullptr);
+    waiting = const_cast<Node*>(op->operands.left.node_);
+    const Node* right = op->operands.right.node_;
     free(op);
     at = ownIfLast(right);
   }

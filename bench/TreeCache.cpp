@@ -12,7 +12,7 @@ Exp treeWith(Shape shape, Int nodes, History history) {
   switch (history) {
     case History::Fresh: break;
     case History::Recycled: {
-      // The tree built next takes over the memory this one frees, in the order it frees it.
+      // The tree built next is made right after this one's memory has been given back.
       const Exp dropped = makeTree(shape, nodes);
       break;
     }
